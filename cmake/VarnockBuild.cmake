@@ -1,0 +1,37 @@
+# Shared build settings: warnings, and how device sources (.cu) are compiled
+# in each build.
+
+add_library(varnock_options INTERFACE)
+target_include_directories(varnock_options INTERFACE ${PROJECT_SOURCE_DIR})
+if(MSVC)
+  target_compile_options(varnock_options INTERFACE $<$<COMPILE_LANGUAGE:CXX>:/W4>)
+  if(VARNOCK_WARNINGS_AS_ERRORS)
+    target_compile_options(varnock_options INTERFACE $<$<COMPILE_LANGUAGE:CXX>:/WX>)
+  endif()
+else()
+  target_compile_options(varnock_options INTERFACE
+    $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion>)
+  if(VARNOCK_WARNINGS_AS_ERRORS)
+    target_compile_options(varnock_options INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-Werror>)
+  endif()
+endif()
+if(VARNOCK_CUDA)
+  target_compile_options(varnock_options INTERFACE
+    $<$<COMPILE_LANGUAGE:CUDA>:--expt-relaxed-constexpr -Xcudafe --display_error_number>)
+  if(VARNOCK_WARNINGS_AS_ERRORS)
+    target_compile_options(varnock_options INTERFACE $<$<COMPILE_LANGUAGE:CUDA>:-Werror all-warnings>)
+  endif()
+endif()
+
+# Device modules are CUDA C++. The CUDA build compiles each one with nvcc as a
+# separately compiled module (relocatable device code, linked together at the
+# executable); the CPU build compiles the same file as C++ against the
+# stand-in facilities.
+function(varnock_device_module_sources target)
+  target_sources(${target} PRIVATE ${ARGN})
+  if(VARNOCK_CUDA)
+    set_target_properties(${target} PROPERTIES CUDA_SEPARABLE_COMPILATION ON)
+  else()
+    set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target} PROPERTIES LANGUAGE CXX)
+  endif()
+endfunction()

@@ -1,0 +1,66 @@
+// CPU stand-in for the CUDA device facilities that Varnock's kernels use.
+//
+// A launch runs every block of the grid on a pool of worker threads (see
+// standin_launch.h). Each worker runs one block at a time, so per-worker
+// storage is per-block storage: `__shared__` variables become thread_local
+// statics, and the indices are thread_local values set by the launcher
+// before each GPU thread runs.
+#pragma once
+
+#include <atomic>
+#include <bit>
+#include <cstdint>
+
+#include "device/cpu/standin_qualifiers.h"
+
+#define __shared__ static thread_local
+
+struct uint3 {
+  unsigned int x, y, z;
+};
+
+struct dim3 {
+  unsigned int x = 1, y = 1, z = 1;
+};
+
+namespace standin {
+
+// Indices of the GPU thread currently running on this worker.
+struct ThreadCoordinates {
+  uint3 thread_idx{0, 0, 0};
+  uint3 block_idx{0, 0, 0};
+  dim3 block_dim{};
+  dim3 grid_dim{};
+};
+
+extern thread_local ThreadCoordinates current_thread;
+
+// Block-wide barrier: every thread of the block that has not yet returned
+// arrives before any continues.
+void SyncThreads();
+
+}  // namespace standin
+
+#define threadIdx (::standin::current_thread.thread_idx)
+#define blockIdx (::standin::current_thread.block_idx)
+#define blockDim (::standin::current_thread.block_dim)
+#define gridDim (::standin::current_thread.grid_dim)
+
+inline void __syncthreads() { standin::SyncThreads(); }
+
+// Returns the old value, as CUDA's atomicAdd does.
+inline unsigned long long atomicAdd(unsigned long long* address, unsigned long long value) {
+  return std::atomic_ref<unsigned long long>(*address).fetch_add(value, std::memory_order_relaxed);
+}
+
+inline int __popcll(unsigned long long x) { return std::popcount(x); }
+
+// 1-based index of the lowest set bit, 0 for 0.
+inline int __ffsll(long long x) {
+  return x == 0 ? 0 : std::countr_zero(static_cast<unsigned long long>(x)) + 1;
+}
+
+template <class T>
+inline T __ldg(const T* address) {
+  return *address;
+}
