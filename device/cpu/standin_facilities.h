@@ -64,3 +64,8 @@ template <class T>
 inline T __ldg(const T* address) {
   return *address;
 }
+
+// Vector type of the 16-byte read-only loads.
+struct alignas(16) ulonglong2 {
+  unsigned long long x, y;
+};
