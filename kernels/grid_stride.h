@@ -1,0 +1,19 @@
+// Index coverage of the wave kernels.
+#pragma once
+
+#include "device/facilities.h"
+
+// Calls body(i) for every i in [0, n) that belongs to this thread: i, i + G,
+// i + 2G, ... with G the number of threads of the grid. The grid is capped
+// at 4096 blocks while frontiers hold millions of rows, so every index is
+// reached exactly once whatever the grid; surplus threads do nothing.
+template <class Body>
+__device__ __forceinline__ void ForEachGridIndex(unsigned int n, Body&& body) {
+  const unsigned long long stride =
+      static_cast<unsigned long long>(blockDim.x) * gridDim.x;
+  for (unsigned long long i = static_cast<unsigned long long>(blockIdx.x) * blockDim.x +
+                              threadIdx.x;
+       i < n; i += stride) {
+    body(static_cast<unsigned int>(i));
+  }
+}
