@@ -1,0 +1,266 @@
+#include "device/cpu/standin_launch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "device/cpu/fiber.h"
+#include "device/cpu/standin_facilities.h"
+
+namespace standin {
+
+thread_local ThreadCoordinates current_thread;
+
+namespace {
+
+// Generator frames are far larger on the CPU than the few KB a GPU thread
+// gets; the pages a fiber never touches cost nothing.
+constexpr std::size_t kFiberStackBytes = std::size_t{1} << 20;
+
+uint3 ThreadIndex(unsigned linear, const gpu::Dim3& block) {
+  return uint3{linear % block.x, (linear / block.x) % block.y, linear / (block.x * block.y)};
+}
+
+// One block in flight on one worker.
+//
+// Threads start one after another on the worker's own stack. The first
+// thread to reach a barrier keeps that stack ("the main context"); every
+// thread not yet finished gets a fiber of its own, and from then on the
+// threads of the block take turns: a thread that arrives at the barrier
+// hands over to the next thread that has not, and the last to arrive opens
+// it. A thread that has returned counts as arrived, as on the GPU.
+class BlockRun {
+ public:
+  BlockRun(const gpu::KernelCall& call, const gpu::Dim3& block)
+      : call_(call), block_(block), threads_(block.x * block.y * block.z) {}
+
+  void Run() {
+    for (current_ = 0; current_ < threads_; ++current_) {
+      Enter(current_);
+      call_.invoke(call_.entry, call_.arguments);
+      if (fibered_) break;
+    }
+    if (!fibered_) return;
+    // The main context's thread has returned; finish the others on fibers.
+    Finish(current_);
+    const unsigned next = NextRunnable(current_);
+    if (next != kNone) SwitchFromTo(current_, next);
+  }
+
+  void Barrier() {
+    if (threads_ == 1) return;
+    const unsigned me = current_;
+    if (!fibered_) StartFibers(me);
+    state_[me] = State::Arrived;
+    ++arrived_;
+    if (arrived_ == live_) {
+      Release();
+      return;
+    }
+    SwitchFromTo(me, NextRunnable(me));
+  }
+
+  static void FiberEntry();
+
+ private:
+  enum class State : unsigned char { Unstarted, Running, Arrived, Done };
+  static constexpr unsigned kNone = ~0u;
+
+  void Enter(unsigned thread) { current_thread.thread_idx = ThreadIndex(thread, block_); }
+
+  void StartFibers(unsigned me) {
+    fibered_ = true;
+    main_thread_ = me;
+    state_.assign(threads_, State::Unstarted);
+    for (unsigned t = 0; t < me; ++t) state_[t] = State::Done;
+    state_[me] = State::Running;
+    live_ = threads_ - me;
+    arrived_ = 0;
+    fibers_.resize(threads_);
+  }
+
+  void Release() {
+    for (auto& s : state_)
+      if (s == State::Arrived) s = State::Running;
+    arrived_ = 0;
+  }
+
+  void Finish(unsigned me) {
+    state_[me] = State::Done;
+    --live_;
+    if (live_ > 0 && arrived_ == live_) Release();
+  }
+
+  // The next thread after `me`, in turn order, that can make progress.
+  unsigned NextRunnable(unsigned me) const {
+    for (unsigned step = 1; step <= threads_; ++step) {
+      const unsigned t = (me + step) % threads_;
+      if (state_[t] == State::Unstarted || state_[t] == State::Running) return t;
+    }
+    return kNone;
+  }
+
+  Fiber& ContextOf(unsigned thread) {
+    if (thread == main_thread_ && state_[thread] != State::Done) return main_context_;
+    if (!fibers_[thread]) fibers_[thread] = std::make_unique<Fiber>();
+    return *fibers_[thread];
+  }
+
+  void SwitchFromTo(unsigned from, unsigned to) {
+    Fiber& from_context = from == main_thread_ ? main_context_ : ContextOf(from);
+    if (state_[to] == State::Unstarted) {
+      state_[to] = State::Running;
+      ContextOf(to).Reset(&BlockRun::FiberEntry, kFiberStackBytes);
+    }
+    current_ = to;
+    Enter(to);
+    Fiber::SwitchTo(from_context, ContextOf(to));
+    // Resumed: whoever switched here set current_ and the indices.
+  }
+
+  void RunOnFiber() {
+    const unsigned me = current_;
+    call_.invoke(call_.entry, call_.arguments);
+    Finish(me);
+    const unsigned next = NextRunnable(me);
+    // Nothing left to run: hand the worker back to the main context.
+    Fiber& from = ContextOf(me);
+    if (next == kNone) {
+      Fiber::SwitchTo(from, main_context_);
+    } else {
+      SwitchFromTo(me, next);
+    }
+  }
+
+  const gpu::KernelCall& call_;
+  gpu::Dim3 block_;
+  unsigned threads_;
+  unsigned current_ = 0;
+  bool fibered_ = false;
+  unsigned main_thread_ = kNone;
+  unsigned live_ = 0;
+  unsigned arrived_ = 0;
+  std::vector<State> state_;
+  Fiber main_context_;
+  std::vector<std::unique_ptr<Fiber>> fibers_;
+};
+
+thread_local BlockRun* current_block = nullptr;
+
+void BlockRun::FiberEntry() { current_block->RunOnFiber(); }
+
+void RunBlock(const gpu::KernelCall& call, const gpu::Dim3& grid, const gpu::Dim3& block,
+              unsigned linear_block) {
+  current_thread.block_dim = dim3{block.x, block.y, block.z};
+  current_thread.grid_dim = dim3{grid.x, grid.y, grid.z};
+  current_thread.block_idx = ThreadIndex(linear_block, grid);
+  BlockRun run(call, block);
+  current_block = &run;
+  run.Run();
+  current_block = nullptr;
+}
+
+// Workers that wait for a grid, claim its blocks one at a time and report
+// when the grid is done. The launching thread works too.
+class WorkerPool {
+ public:
+  WorkerPool() {
+    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 1; i < hardware; ++i) workers_.emplace_back([this] { WorkLoop(); });
+  }
+
+  ~WorkerPool() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (auto& w : workers_) w.join();
+  }
+
+  unsigned Size() const { return static_cast<unsigned>(workers_.size()) + 1; }
+
+  void Run(const gpu::KernelCall& call, const gpu::Dim3& grid, const gpu::Dim3& block) {
+    const unsigned blocks = grid.x * grid.y * grid.z;
+    if (blocks == 1 || workers_.empty()) {
+      for (unsigned b = 0; b < blocks; ++b) RunBlock(call, grid, block, b);
+      return;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      job_ = Job{&call, grid, block, blocks};
+      next_block_.store(0, std::memory_order_relaxed);
+      busy_workers_ = static_cast<unsigned>(workers_.size());
+      ++generation_;
+    }
+    wake_.notify_all();
+    ClaimBlocks(job_);
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [this] { return busy_workers_ == 0; });
+  }
+
+ private:
+  struct Job {
+    const gpu::KernelCall* call = nullptr;
+    gpu::Dim3 grid, block;
+    unsigned blocks = 0;
+  };
+
+  void ClaimBlocks(const Job& job) {
+    for (;;) {
+      const unsigned b = next_block_.fetch_add(1, std::memory_order_relaxed);
+      if (b >= job.blocks) return;
+      RunBlock(*job.call, job.grid, job.block, b);
+    }
+  }
+
+  void WorkLoop() {
+    unsigned long long seen = 0;
+    for (;;) {
+      Job job;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+        if (stopping_) return;
+        seen = generation_;
+        job = job_;
+      }
+      ClaimBlocks(job);
+      {
+        std::lock_guard lock(mutex_);
+        --busy_workers_;
+      }
+      done_.notify_one();
+    }
+  }
+
+  std::vector<std::thread> workers_;
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  Job job_;
+  std::atomic<unsigned> next_block_{0};
+  unsigned busy_workers_ = 0;
+  unsigned long long generation_ = 0;
+  bool stopping_ = false;
+};
+
+WorkerPool& Pool() {
+  static WorkerPool pool;
+  return pool;
+}
+
+}  // namespace
+
+void SyncThreads() { current_block->Barrier(); }
+
+void RunGrid(const gpu::KernelCall& call, gpu::Dim3 grid, gpu::Dim3 block) {
+  Pool().Run(call, grid, block);
+}
+
+unsigned WorkerCount() { return Pool().Size(); }
+
+}  // namespace standin

@@ -1,0 +1,18 @@
+// Kernel execution on the CPU: a pool of worker threads runs the blocks of a
+// grid, and within a block the GPU threads run one after another on the
+// worker. A block whose threads meet at __syncthreads() is switched to
+// fibers on the spot, so the threads of that block really wait for each
+// other, while kernels without a barrier pay nothing for it.
+#pragma once
+
+#include "device/runtime.h"
+
+namespace standin {
+
+// Runs every thread of every block of the grid before it returns.
+void RunGrid(const gpu::KernelCall& call, gpu::Dim3 grid, gpu::Dim3 block);
+
+// Number of worker threads a launch spreads its blocks over.
+unsigned WorkerCount();
+
+}  // namespace standin
