@@ -9,6 +9,9 @@
 
 using Bitboard = unsigned long long;
 
+// Piece kind of the move-making members.
+enum class BoardPiece : int { Pawn = 0, Knight = 1, Bishop = 2, Rook = 3, Queen = 4, King = 5 };
+
 // Fifteen bitboards: twelve piece words and three derived occupancy words.
 // The derived words are always rebuilt from the piece words by the
 // constructor, never set on their own.
@@ -38,6 +41,19 @@ struct Board {
     return words[i];
   }
 
+  // Children of a move (movegen/board_moves.h); from and to are one-square
+  // bitboards and the parent is never changed.
+  template <BoardPiece P, bool White, bool Capture>
+  __device__ static Board Move(const Board& b, Bitboard from, Bitboard to);
+  template <BoardPiece P, bool White>
+  __device__ static Board Move(const Board& b, Bitboard from, Bitboard to, bool capture);
+  template <bool White>
+  __device__ static Board MoveCastle(const Board& b, Bitboard king_toggle, Bitboard rook_toggle);
+  template <bool White>
+  __device__ static Board MoveEP(const Board& b, Bitboard from, Bitboard to, Bitboard ep_pawn);
+  template <BoardPiece P, bool White>
+  __device__ static Board MovePromote(const Board& b, Bitboard from, Bitboard to);
+
   friend constexpr bool operator==(const Board&, const Board&) = default;
 };
 
@@ -54,7 +70,77 @@ struct BoardStatus {
   bool BlackCastleQueenSide;
   bool BlackCastleKingSide;
 
+  // Castling test of the side to move, queen side (left) or king side
+  // (right): the right is held, the own rook stands on its corner, the
+  // squares between king and rook are empty, and none of the squares the king
+  // stands on, crosses or lands on is attacked.
+  __host__ __device__ constexpr bool CanCastleLeft(Bitboard attacked, Bitboard occupied,
+                                                   Bitboard rooks) const {
+    return WhiteToMove
+               ? WhiteCastleQueenSide && CastlePathClear(0x80, 0x70, 0x38, attacked, occupied, rooks)
+               : BlackCastleQueenSide && CastlePathClear(0x80ULL << 56, 0x70ULL << 56,
+                                                         0x38ULL << 56, attacked, occupied, rooks);
+  }
+  __host__ __device__ constexpr bool CanCastleRight(Bitboard attacked, Bitboard occupied,
+                                                    Bitboard rooks) const {
+    return WhiteToMove
+               ? WhiteCastleKingSide && CastlePathClear(0x01, 0x06, 0x0e, attacked, occupied, rooks)
+               : BlackCastleKingSide && CastlePathClear(0x01ULL << 56, 0x06ULL << 56,
+                                                        0x0eULL << 56, attacked, occupied, rooks);
+  }
+
+  // Whether `from` (a one-square bitboard) is the mover's queen-side (a1,
+  // a8) or king-side (h1, h8) rook corner.
+  __host__ __device__ constexpr bool IsLeftRook(Bitboard from) const {
+    return from == (WhiteToMove ? 0x80ULL : 0x80ULL << 56);
+  }
+  __host__ __device__ constexpr bool IsRightRook(Bitboard from) const {
+    return from == (WhiteToMove ? 0x01ULL : 0x01ULL << 56);
+  }
+
+  // Statuses of the children: the other side moves and no pawn may be taken
+  // en passant, except after a double step; a king move gives up both of the
+  // mover's rights, a rook leaving its corner the right of that side.
+  __host__ __device__ constexpr BoardStatus ChildAfterMove() const {
+    return {!WhiteToMove,         false,
+            WhiteCastleQueenSide, WhiteCastleKingSide,
+            BlackCastleQueenSide, BlackCastleKingSide};
+  }
+  __host__ __device__ constexpr BoardStatus ChildAfterDoubleStep() const {
+    BoardStatus child = ChildAfterMove();
+    child.HasEnPassantPawn = true;
+    return child;
+  }
+  __host__ __device__ constexpr BoardStatus ChildAfterKingMove() const {
+    return ChildAfterRookMove(true, true);
+  }
+  __host__ __device__ constexpr BoardStatus ChildAfterLeftRookMove() const {
+    return ChildAfterRookMove(true, false);
+  }
+  __host__ __device__ constexpr BoardStatus ChildAfterRightRookMove() const {
+    return ChildAfterRookMove(false, true);
+  }
+
   friend constexpr bool operator==(const BoardStatus&, const BoardStatus&) = default;
+
+ private:
+  __host__ __device__ static constexpr bool CastlePathClear(Bitboard corner, Bitboard between,
+                                                            Bitboard king_path, Bitboard attacked,
+                                                            Bitboard occupied, Bitboard rooks) {
+    return (rooks & corner) != 0 && (occupied & between) == 0 && (attacked & king_path) == 0;
+  }
+  __host__ __device__ constexpr BoardStatus ChildAfterRookMove(bool drop_left,
+                                                               bool drop_right) const {
+    BoardStatus child = ChildAfterMove();
+    if (WhiteToMove) {
+      child.WhiteCastleQueenSide = child.WhiteCastleQueenSide && !drop_left;
+      child.WhiteCastleKingSide = child.WhiteCastleKingSide && !drop_right;
+    } else {
+      child.BlackCastleQueenSide = child.BlackCastleQueenSide && !drop_left;
+      child.BlackCastleKingSide = child.BlackCastleKingSide && !drop_right;
+    }
+    return child;
+  }
 };
 
 __host__ __device__ constexpr unsigned char StatusByteOf(BoardStatus s) {
