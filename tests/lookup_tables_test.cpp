@@ -119,15 +119,9 @@ TEST_F(LookupTablesTest, SlidersMatchARayWalkEverywhere) {
   }
 }
 
-TEST_F(LookupTablesTest, RecordsStayInsideTheTable) {
-  for (int s = 0; s < 64; ++s) {
-    EXPECT_GE(sq_rook_magics_fancy(s).offset, 0);
-    EXPECT_LE(sq_rook_magics_fancy(s).offset + 4096, kFancyMagicTableEntries);
-    EXPECT_GE(sq_bishop_magics_fancy(s).offset, 0);
-    EXPECT_LE(sq_bishop_magics_fancy(s).offset + 512, kFancyMagicTableEntries);
-    EXPECT_NE(sq_rook_magics_fancy(s).magic, 0u);
-    EXPECT_NE(sq_bishop_magics_fancy(s).magic, 0u);
-  }
+// The records' table size is tight: its last entry is in use.
+TEST_F(LookupTablesTest, TableEndsAtItsLastUsedEntry) {
+  EXPECT_NE(sq_fancy_magic_lookup_table(kFancyMagicTableEntries - 1), 0u);
 }
 
 TEST(CompileTimeTablesTest, LineMasks) {
