@@ -1,0 +1,91 @@
+// Fused root kernel: one block builds every position two plies below the
+// root. Ply 1 stays in shared memory; ply 2 is placed by a prefix sum over
+// the ply-1 move counts, so the d2 rows come out in the generator's order,
+// the same on every run, without any atomic.
+#include "kernels/child_callback.h"
+#include "kernels/conveyor_counters.h"
+#include "kernels/conveyor_kernels.h"
+#include "kernels/ramp_bits.h"
+#include "movegen/dispatch.h"
+
+namespace {
+
+// No chess position has more than 218 legal moves.
+constexpr unsigned int kMaxRootMoves = 256;
+
+}  // namespace
+
+// Appends each child of the root to the block's ply-1 rows.
+struct TemplatedRampCollect : ForwardingCallback<TemplatedRampCollect> {
+  RampBits* d1;
+  unsigned int* d1_count;
+
+  template <BoardStatus S>
+  __device__ __forceinline__ void Add(const Board& child, unsigned long long child_ep) {
+    if (*d1_count < kMaxRootMoves) {
+      d1[(*d1_count)++] = TemplatedPackRamp(child, child_ep, TemplatedStatusByte<S>());
+    }
+  }
+};
+
+// Writes the children of one ply-1 row to consecutive rows from `index` on.
+struct TemplatedRampEmitFat : ForwardingCallback<TemplatedRampEmitFat> {
+  RampBits* out;
+  unsigned int capacity;
+  unsigned int index;
+
+  template <BoardStatus S>
+  __device__ __forceinline__ void Add(const Board& child, unsigned long long child_ep) {
+    StoreBelowCapacity(out, index++, capacity,
+                       TemplatedPackRamp(child, child_ep, TemplatedStatusByte<S>()));
+  }
+};
+
+__global__ void ConveyorFusedRootKernel(Board root, unsigned long long ep_mask,
+                                        unsigned char status, RampBits* out,
+                                        unsigned int capacity, unsigned long long* counters) {
+  __shared__ RampBits d1[kMaxRootMoves];
+  __shared__ unsigned int d1_count;
+  __shared__ unsigned int d2_count[kMaxRootMoves];
+  __shared__ unsigned int d2_offset[kMaxRootMoves + 1];
+  const unsigned int t = threadIdx.x;
+
+  // Collect the root's moves.
+  if (t == 0) {
+    d1_count = 0;
+    TemplatedRampCollect collect{{}, d1, &d1_count};
+    TemplatedRampDispatchForEach<TemplatedRampCollect>(status, root, ep_mask, collect);
+  }
+  __syncthreads();
+
+  // Count the moves of every ply-1 position.
+  for (unsigned int i = t; i < d1_count; i += blockDim.x) {
+    const RampPosition p = TemplatedUnpackRamp(d1[i]);
+    d2_count[i] =
+        static_cast<unsigned int>(TemplatedRampDispatchCount(p.status, p.board, p.ep_mask));
+  }
+  __syncthreads();
+
+  // Exclusive prefix sum: the first d2 row of each ply-1 position.
+  if (t == 0) {
+    d2_offset[0] = 0;
+    for (unsigned int i = 0; i < d1_count; ++i) d2_offset[i + 1] = d2_offset[i] + d2_count[i];
+  }
+  __syncthreads();
+
+  // Emit every ply-1 position's children into its own range of d2.
+  for (unsigned int i = t; i < d1_count; i += blockDim.x) {
+    const RampPosition p = TemplatedUnpackRamp(d1[i]);
+    TemplatedRampEmitFat emit{{}, out, capacity, d2_offset[i]};
+    if (p.status & status_bits::kWhiteToMove) {
+      TemplatedRampDispatchForEachUpper32<TemplatedRampEmitFat>(p.status, p.board, p.ep_mask,
+                                                                emit);
+    } else {
+      TemplatedRampDispatchForEachLower32<TemplatedRampEmitFat>(p.status, p.board, p.ep_mask,
+                                                                emit);
+    }
+  }
+  __syncthreads();
+
+  if (t == 0) counters[kConveyorD2CountWord] = d2_offset[d1_count];
+}

@@ -1,0 +1,36 @@
+// Writing the children of many positions as frontier rows, each claiming its
+// slot with one atomic add: the side expansion and the descriptor advance.
+#pragma once
+
+#include "kernels/child_callback.h"
+#include "kernels/conveyor_counters.h"
+#include "kernels/grid_stride.h"
+#include "kernels/ramp_bits.h"
+#include "movegen/dispatch.h"
+
+// Appends every child it is given to `out` under the capacity rule.
+struct TemplatedRampEmitFatAtomic : ForwardingCallback<TemplatedRampEmitFatAtomic> {
+  RampBits* out;
+  unsigned int capacity;
+  unsigned long long* counter;
+
+  template <BoardStatus S>
+  __device__ __forceinline__ void Add(const Board& child, unsigned long long child_ep) {
+    AppendBelowCapacity(out, capacity, counter,
+                        TemplatedPackRamp(child, child_ep, TemplatedStatusByte<S>()));
+  }
+};
+
+// For every index i in [0, n): the children of position_of(i), whose side to
+// move is White, appended to `out`.
+template <bool White, class PositionOf>
+__device__ __forceinline__ void EmitChildRowsAtomic(unsigned int n, PositionOf position_of,
+                                                    RampBits* out, unsigned int capacity,
+                                                    unsigned long long* counter) {
+  ForEachGridIndex(n, [&](unsigned int i) {
+    const RampPosition p = position_of(i);
+    TemplatedRampEmitFatAtomic emit{{}, out, capacity, counter};
+    TemplatedRampDispatchForEachSide<White, TemplatedRampEmitFatAtomic>(p.status, p.board,
+                                                                       p.ep_mask, emit);
+  });
+}
