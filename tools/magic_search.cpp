@@ -10,20 +10,21 @@
 // steps:
 //
 // 1. Candidates. For every square and kind, try a fixed number of random
-//    sparse magics and keep the valid ones (no two occupancies with
-//    different attack sets on one index) whose used indices are fewest or
-//    lie closest together.
+//    sparse magics, then climb from the best by flipping bits, and keep the
+//    valid magics (no two occupancies with different attack sets on one
+//    index) whose used indices are fewest or lie closest together.
 // 2. Packing. Place the squares one by one, those with the most used
 //    entries first; each takes the candidate and the lowest offset that fit
-//    against the entries already placed and end the table earliest. Several
-//    orders are tried and the smallest table is kept.
+//    against the entries already placed and end the table earliest. Further
+//    orders swap random neighbours of the best so far; the smallest table
+//    is kept.
 //
 // Everything is driven by a seeded generator and fixed trial counts, so the
 // same arguments always give the same records.
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -48,11 +49,11 @@ struct Rng {
 
 struct Options {
   unsigned long long seed = 1;
-  long long rook_trials = 6'000'000;    // random magics tried per rook square
+  long long rook_trials = 2'000'000;    // random magics tried per rook square
   long long bishop_trials = 2'000'000;  // and per bishop square
   long long climbs = 1'000'000;         // climbing steps per square
   int keep = 12;                        // candidates kept per square and criterion
-  int orders = 24;                      // packing orders tried
+  int orders = 100;                     // packing orders tried
 };
 
 // A valid magic with the entries it uses: (index, attack set), indices
@@ -153,25 +154,34 @@ class BestCandidates {
 
 bool FewerUsed(const Candidate& a, const Candidate& b) {
   return a.entries.size() != b.entries.size() ? a.entries.size() < b.entries.size()
-                                               : a.Span() < b.Span();
+                                              : a.Span() < b.Span();
 }
 bool Narrower(const Candidate& a, const Candidate& b) {
   return a.Span() != b.Span() ? a.Span() < b.Span() : a.entries.size() < b.entries.size();
 }
 
+// Sparse magics are valid far more often than dense ones, and those with
+// only four to seven bits set most often pack their indices closely. Trials
+// alternate between three random words ANDed (about eight bits) and four to
+// seven random bits.
+unsigned long long RandomSparseMagic(Rng& rng, long long trial) {
+  const int bits = static_cast<int>(trial % 5) + 3;
+  if (bits == 3) return rng.Next() & rng.Next() & rng.Next();
+  unsigned long long magic = 0;
+  while (std::popcount(magic) < bits) magic |= 1ULL << (rng.Next() % 64);
+  return magic;
+}
+
 // Candidates of one square: `trials` random sparse magics, then a climb
 // from each of the narrowest ones, flipping one or two bits at a time and
 // keeping every valid magic that is no wider.
-std::vector<Candidate> SearchCandidates(Slider kind, int square, long long trials,
-                                        long long climbs, int keep, Rng rng) {
+std::vector<Candidate> SearchCandidates(Slider kind, int square, long long trials, long long climbs,
+                                        int keep, Rng rng) {
   SquareSearch search(kind, square);
   BestCandidates by_used(keep, FewerUsed), by_span(keep, Narrower);
   Candidate candidate;
   for (long long trial = 0; trial < trials; ++trial) {
-    // Sparse magics (two to four random words ANDed) are valid far more often.
-    unsigned long long magic = rng.Next() & rng.Next();
-    for (long long extra = trial % 3; extra > 0; --extra) magic &= rng.Next();
-    if (!search.Try(magic, candidate, kAnySpan)) continue;
+    if (!search.Try(RandomSparseMagic(rng, trial), candidate, kAnySpan)) continue;
     by_used.Offer(candidate);
     by_span.Offer(candidate);
   }
@@ -194,9 +204,8 @@ std::vector<Candidate> SearchCandidates(Slider kind, int square, long long trial
   }
   std::vector<Candidate> all = by_used.Get();
   for (const Candidate& c : by_span.Get())
-    if (std::find_if(all.begin(), all.end(), [&](const Candidate& u) {
-          return u.entries == c.entries;
-        }) == all.end())
+    if (std::find_if(all.begin(), all.end(),
+                     [&](const Candidate& u) { return u.entries == c.entries; }) == all.end())
       all.push_back(c);
   return all;
 }
@@ -271,8 +280,7 @@ void PrintRecords(const Options& options, const std::vector<SquareJob>& jobs,
   for (std::size_t j = 0; j < jobs.size(); ++j) {
     const int k = jobs[j].kind == Slider::Rook ? 0 : 1;
     char text[32];
-    std::snprintf(text, sizeof text, "0x%016llxULL",
-                  jobs[j].candidates[packing.choice[j]].magic);
+    std::snprintf(text, sizeof text, "0x%016llxULL", jobs[j].candidates[packing.choice[j]].magic);
     magics[k].push_back(text);
     offsets[k].push_back(std::to_string(packing.offset[j]));
   }
@@ -284,8 +292,7 @@ void PrintRecords(const Options& options, const std::vector<SquareJob>& jobs,
       "#pragma once\n\n"
       "inline constexpr int kFancyMagicTableEntries = %d;\n\n",
       options.seed, options.rook_trials, options.bishop_trials, options.climbs, options.keep,
-      options.orders,
-      packing.size);
+      options.orders, packing.size);
   PrintArray("unsigned long long", "kRookMagics", magics[0]);
   PrintArray("int", "kRookOffsets", offsets[0]);
   PrintArray("unsigned long long", "kBishopMagics", magics[1]);
@@ -361,7 +368,6 @@ int main(int argc, char** argv) {
       std::swap(order[i], order[i + 1]);
     }
     const Packing packing = Pack(jobs, order);
-    std::fprintf(stderr, "order %d: %d entries\n", round, packing.size);
     if (packing.size < best.size) {
       best = packing;
       best_order = order;
