@@ -1,0 +1,103 @@
+#include "host/conveyor_pool.h"
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+#include "host/device_error.h"
+#include "kernels/conveyor_counters.h"
+#include "kernels/move_desc.h"
+#include "kernels/ramp_bits.h"
+
+namespace {
+
+constexpr std::uint64_t kReserveBytes = 2147483648;  // 2 GiB left to the rest of the system
+constexpr std::size_t kWordBytes = sizeof(unsigned long long);
+// managed_out, status_hist and the four counters.
+constexpr std::uint64_t kSmallBufferBytes =
+    sizeof(ConveyorCounters) + sizeof(StatusHistogram) + 4 * kWordBytes;
+
+enum class Memory { Device, Managed };
+
+template <class T>
+void Allocate(T*& pointer, std::uint64_t bytes, const char* step,
+              Memory memory = Memory::Device) {
+  void* raw = nullptr;
+  const auto size = static_cast<std::size_t>(bytes);
+  CheckDevice(memory == Memory::Managed ? gpu::MallocManaged(&raw, size)
+                                        : gpu::Malloc(&raw, size),
+              step);
+  pointer = static_cast<T*>(raw);
+}
+
+template <class T>
+void Release(T*& pointer) {
+  static_cast<void>(gpu::Free(pointer));
+  pointer = nullptr;
+}
+
+std::uint64_t RowBytes(std::uint32_t rows) { return std::uint64_t{rows} * sizeof(RampBits); }
+
+void CheckReserve(const ConveyorOptions& options) {
+  std::size_t free_bytes = 0, total_bytes = 0;
+  CheckDevice(gpu::MemGetInfo(&free_bytes, &total_bytes), "query conveyor memory");
+  const std::uint64_t free = free_bytes;
+  if (free <= kReserveBytes) return;  // too little to reserve: the allocations decide
+  const std::uint64_t request = ConveyorPoolBytes(options) + kSmallBufferBytes;
+  if (request > free - kReserveBytes) {
+    throw std::runtime_error("conveyor pool request exceeds VRAM reserve: request=" +
+                             std::to_string(request) + " free=" + std::to_string(free) +
+                             " reserve=" + std::to_string(kReserveBytes) +
+                             "; lower --frontier-cap or --desc-cap");
+  }
+}
+
+}  // namespace
+
+std::uint64_t ConveyorPoolBytes(const ConveyorOptions& options) {
+  return 8 * (28 * static_cast<std::uint64_t>(options.frontier_cap) +
+              14 * static_cast<std::uint64_t>(options.d2_capacity) + options.desc_cap);
+}
+
+ConveyorPool AllocateConveyorPool(const ConveyorOptions& options) {
+  CheckReserve(options);
+  ConveyorPool pool;
+  Allocate(pool.managed_out, sizeof(ConveyorCounters), "alloc managed out", Memory::Managed);
+  Allocate(pool.d2, RowBytes(options.d2_capacity), "alloc d2");
+  Allocate(pool.odd_a, RowBytes(options.frontier_cap), "alloc odd a");
+  Allocate(pool.odd_b, RowBytes(options.frontier_cap), "alloc odd b");
+  Allocate(pool.descriptors, std::uint64_t{options.desc_cap} * sizeof(TemplatedMoveDesc),
+           "alloc descriptors");
+  Allocate(pool.status_hist, sizeof(StatusHistogram), "alloc status hist");
+  Allocate(pool.total, kWordBytes, "alloc total");
+  Allocate(pool.terminal, kWordBytes, "alloc terminal");
+  Allocate(pool.intermediate, kWordBytes, "alloc intermediate");
+  Allocate(pool.parent_terminal, kWordBytes, "alloc parent terminal");
+  return pool;
+}
+
+void ClearConveyorCounters(const ConveyorPool& pool) {
+  CheckDevice(gpu::Memset(pool.total, 0, kWordBytes), "clear conveyor total");
+  CheckDevice(gpu::Memset(pool.terminal, 0, kWordBytes), "clear conveyor terminal");
+  CheckDevice(gpu::Memset(pool.intermediate, 0, kWordBytes), "clear conveyor intermediate");
+  CheckDevice(gpu::Memset(pool.parent_terminal, 0, kWordBytes), "clear conveyor parent terminal");
+}
+
+std::uint64_t ReadCounter(const unsigned long long* counter) {
+  unsigned long long value = 0;
+  CheckDevice(gpu::CopyToHost(&value, counter, kWordBytes), "copy ull");
+  return value;
+}
+
+void FreeConveyorPool(ConveyorPool& pool) {
+  Release(pool.parent_terminal);
+  Release(pool.intermediate);
+  Release(pool.terminal);
+  Release(pool.total);
+  Release(pool.status_hist);
+  Release(pool.descriptors);
+  Release(pool.odd_b);
+  Release(pool.odd_a);
+  Release(pool.d2);
+  Release(pool.managed_out);
+}
