@@ -12,6 +12,8 @@
 
 #include "device/cpu/fault_injection.h"
 #include "host/conveyor_pool.h"
+#include "host/corpus.h"
+#include "host/scenario_runner.h"
 
 namespace host_test {
 
@@ -42,6 +44,28 @@ inline std::vector<Row> Rows(const std::string& text) {
     rows.push_back(row);
   }
   return rows;
+}
+
+// The columns of a row that do not depend on timing: all but 10 to 12.
+inline Row Untimed(Row row) {
+  EXPECT_EQ(row.size(), 24u);
+  if (row.size() == 24) row.erase(row.begin() + 9, row.begin() + 12);
+  return row;
+}
+
+inline const CorpusEntry& CorpusRow(std::string_view id) {
+  for (const CorpusEntry& entry : Corpus()) {
+    if (entry.id == id) return entry;
+  }
+  throw std::runtime_error("no corpus row " + std::string(id));
+}
+
+// The rows RunScenario writes for `entry`.
+inline std::vector<Row> ScenarioRows(const ConveyorOptions& options, const CorpusEntry& entry,
+                                     const ConveyorPool& pool) {
+  std::ostringstream output;
+  RunScenario(options, entry, pool, output);
+  return Rows(output.str());
 }
 
 // A pool allocated for one test with the fixture's options, under a fresh

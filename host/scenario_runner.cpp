@@ -1,0 +1,68 @@
+#include "host/scenario_runner.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "chess/fen.h"
+#include "host/device_error.h"
+#include "host/timed_launch.h"
+#include "kernels/conveyor_counters.h"
+
+namespace {
+
+// The expansion grid is not capped: the d2 count is bounded by d2_capacity.
+unsigned ExpansionBlocks(std::uint32_t d2_rows) {
+  return d2_rows == 0 ? 1 : (d2_rows + kConveyorBlockThreads - 1) / kConveyorBlockThreads;
+}
+
+}  // namespace
+
+ResultRow ScenarioContext::Row() const {
+  ResultRow row;
+  row.scenario = entry.id;
+  row.pool_bytes = pool_bytes;
+  row.target_depth = options.target_depth;
+  row.move_ms = options.move_ms;
+  return row;
+}
+
+void RunScenario(const ConveyorOptions& options, const CorpusEntry& entry,
+                 const ConveyorPool& pool, std::ostream& output) {
+  const Board root = BoardFromFen(entry.fen);
+  const Bitboard ep_mask = RootEnPassantMask(entry.fen);
+  const unsigned char status = RootStatusByte(entry);
+  const bool root_white = (status & status_bits::kWhiteToMove) != 0;
+  const ScenarioContext scenario{options, entry, pool, output, !root_white,
+                                 ConveyorPoolBytes(options)};
+  const gpu::Dim3 block{kConveyorBlockThreads, 1, 1};
+
+  // Root: every position two plies down, into d2; the count lands in word 1.
+  std::memset(pool.managed_out, 0, sizeof(ConveyorCounters));
+  CheckDevice(gpu::Memset(pool.status_hist, 0, sizeof(StatusHistogram)), "clear conveyor hist");
+  gpu::Launch(ConveyorFusedRootKernel, gpu::Dim3{1, 1, 1}, block, root, ep_mask, status, pool.d2,
+              options.d2_capacity, pool.managed_out);
+  CheckDevice(gpu::DeviceSynchronize(), "sync conveyor d2");
+  const auto d2_rows = static_cast<std::uint32_t>(pool.managed_out[kConveyorD2CountWord]);
+  if (d2_rows > options.d2_capacity) throw std::runtime_error("d2 capacity exceeded");
+
+  // Side expansion: the ply-3 frontier into odd_a, counted in word 2.
+  unsigned long long* d3_count = pool.managed_out + kConveyorD3CountWord;
+  CheckDevice(gpu::Memset(d3_count, 0, sizeof *d3_count), "clear conveyor d3 count");
+  gpu::Launch(root_white ? ConveyorExpandSideHiKernel : ConveyorExpandSideLoKernel,
+              gpu::Dim3{ExpansionBlocks(d2_rows), 1, 1}, block, pool.d2, d2_rows, pool.odd_a,
+              options.frontier_cap, d3_count);
+  CheckDevice(gpu::DeviceSynchronize(), "sync conveyor d3");
+  const std::uint64_t rows = *d3_count;
+  if (rows > options.frontier_cap) throw std::runtime_error("d3 frontier capacity exceeded");
+
+  if (entry.expected_d3 != 0 && rows != entry.expected_d3) {
+    ResultRow row = scenario.Row();
+    row.to_depth = 3;
+    row.input_rows = d2_rows;
+    row.next_even_rows = rows;
+    row.stop_reason = "d3_mismatch";
+    WriteResultRow(output, row);
+    return;
+  }
+  RunWaves(scenario, rows);
+}
