@@ -34,13 +34,17 @@ __device__ __forceinline__ void CountLegalMoves(unsigned int n, PositionOf posit
 
 // Counts each child's replies without building them. One object serves all
 // rows of a thread, so its sums run across rows.
+//
+// Add is kept out of line: the generator calls it from dozens of places in
+// each of its 32 specialisations, and inlining a whole count at every one of
+// them multiplies the module's code (and build time) for nothing.
 struct ConveyorCountTwoPlyReplies : ForwardingCallback<ConveyorCountTwoPlyReplies> {
   unsigned long long children = 0;
   unsigned long long replies = 0;
   unsigned long long childless = 0;
 
   template <BoardStatus S>
-  __device__ __forceinline__ void Add(const Board& child, unsigned long long child_ep) {
+  __device__ __noinline__ void Add(const Board& child, unsigned long long child_ep) {
     const unsigned long long r = TemplatedLocalCount<S>(child, child_ep);
     ++children;
     replies += r;

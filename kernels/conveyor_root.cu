@@ -41,6 +41,33 @@ struct TemplatedRampEmitFat : ForwardingCallback<TemplatedRampEmitFat> {
   }
 };
 
+// The three generator calls of the kernel, each out of line: every one
+// expands into dozens of specialisations, and kept apart their frames
+// overlap instead of adding up in the kernel's.
+__device__ __noinline__ void CollectRootMoves(const Board& root, unsigned long long ep_mask,
+                                              unsigned char status, RampBits* d1,
+                                              unsigned int* d1_count) {
+  *d1_count = 0;
+  TemplatedRampCollect collect{{}, d1, d1_count};
+  TemplatedRampDispatchForEach<TemplatedRampCollect>(status, root, ep_mask, collect);
+}
+
+__device__ __noinline__ unsigned int CountRowMoves(const RampBits& row) {
+  const RampPosition p = TemplatedUnpackRamp(row);
+  return static_cast<unsigned int>(TemplatedRampDispatchCount(p.status, p.board, p.ep_mask));
+}
+
+__device__ __noinline__ void EmitRowChildren(const RampBits& row, RampBits* out,
+                                             unsigned int capacity, unsigned int first) {
+  const RampPosition p = TemplatedUnpackRamp(row);
+  TemplatedRampEmitFat emit{{}, out, capacity, first};
+  if (p.status & status_bits::kWhiteToMove) {
+    TemplatedRampDispatchForEachUpper32<TemplatedRampEmitFat>(p.status, p.board, p.ep_mask, emit);
+  } else {
+    TemplatedRampDispatchForEachLower32<TemplatedRampEmitFat>(p.status, p.board, p.ep_mask, emit);
+  }
+}
+
 __global__ void ConveyorFusedRootKernel(Board root, unsigned long long ep_mask,
                                         unsigned char status, RampBits* out,
                                         unsigned int capacity, unsigned long long* counters) {
@@ -51,19 +78,11 @@ __global__ void ConveyorFusedRootKernel(Board root, unsigned long long ep_mask,
   const unsigned int t = threadIdx.x;
 
   // Collect the root's moves.
-  if (t == 0) {
-    d1_count = 0;
-    TemplatedRampCollect collect{{}, d1, &d1_count};
-    TemplatedRampDispatchForEach<TemplatedRampCollect>(status, root, ep_mask, collect);
-  }
+  if (t == 0) CollectRootMoves(root, ep_mask, status, d1, &d1_count);
   __syncthreads();
 
   // Count the moves of every ply-1 position.
-  for (unsigned int i = t; i < d1_count; i += blockDim.x) {
-    const RampPosition p = TemplatedUnpackRamp(d1[i]);
-    d2_count[i] =
-        static_cast<unsigned int>(TemplatedRampDispatchCount(p.status, p.board, p.ep_mask));
-  }
+  for (unsigned int i = t; i < d1_count; i += blockDim.x) d2_count[i] = CountRowMoves(d1[i]);
   __syncthreads();
 
   // Exclusive prefix sum: the first d2 row of each ply-1 position.
@@ -75,15 +94,7 @@ __global__ void ConveyorFusedRootKernel(Board root, unsigned long long ep_mask,
 
   // Emit every ply-1 position's children into its own range of d2.
   for (unsigned int i = t; i < d1_count; i += blockDim.x) {
-    const RampPosition p = TemplatedUnpackRamp(d1[i]);
-    TemplatedRampEmitFat emit{{}, out, capacity, d2_offset[i]};
-    if (p.status & status_bits::kWhiteToMove) {
-      TemplatedRampDispatchForEachUpper32<TemplatedRampEmitFat>(p.status, p.board, p.ep_mask,
-                                                                emit);
-    } else {
-      TemplatedRampDispatchForEachLower32<TemplatedRampEmitFat>(p.status, p.board, p.ep_mask,
-                                                                emit);
-    }
+    EmitRowChildren(d1[i], out, capacity, d2_offset[i]);
   }
   __syncthreads();
 
