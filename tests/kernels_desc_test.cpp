@@ -62,13 +62,14 @@ class MoveDescriptors : public kernels_test::KernelTest {};
 
 TEST_F(MoveDescriptors, RebuildEveryMoveOfTheCorpusTreesToPlyFour) {
   Seen seen;
-  for (const kernels_test::Scenario& s : kernels_test::kCorpus) {
-    SCOPED_TRACE(s.fen);
+  for (const CorpusEntry& e : Corpus()) {
+    SCOPED_TRACE(e.id);
+    const RampPosition root = kernels_test::CorpusRoot(e);
     Seen tree;
-    CheckTree(PositionFromFen(s.fen), 3, tree);
+    CheckTree(root, 3, tree);
     // The walk reached every ply-3 position; now every move from them.
-    EXPECT_EQ(tree.leaves, s.depth3);
-    CheckTree(PositionFromFen(s.fen), 4, seen);
+    EXPECT_EQ(tree.leaves, e.expected_d3);
+    CheckTree(root, 4, seen);
   }
   for (const char* fen : kSpecialMoves) {
     SCOPED_TRACE(fen);

@@ -10,9 +10,7 @@ namespace {
 
 using kernels_test::Children;
 using kernels_test::kBlock;
-using kernels_test::kCorpus;
-using kernels_test::Scenario;
-using kernels_test::PositionFromFen;
+using kernels_test::CorpusRoot;
 using kernels_test::RunRoot;
 using kernels_test::WaveGrid;
 
@@ -42,10 +40,10 @@ class ExpandKernel : public kernels_test::KernelTest {
 };
 
 TEST_F(ExpandKernel, CountsEveryCorpusScenarioAtPlyThree) {
-  for (const Scenario& s : kCorpus) {
-    SCOPED_TRACE(s.fen);
-    const std::vector<RampBits> d2 = RunRoot(PositionFromFen(s.fen)).rows;
-    EXPECT_EQ(Expand(d2, 1 << 17), s.depth3);
+  for (const CorpusEntry& e : Corpus()) {
+    SCOPED_TRACE(e.id);
+    const std::vector<RampBits> d2 = RunRoot(CorpusRoot(e)).rows;
+    EXPECT_EQ(Expand(d2, 1 << 17), e.expected_d3);
   }
 }
 
@@ -62,16 +60,16 @@ std::vector<std::string> ExpectedRows(const std::vector<RampBits>& d2) {
 
 TEST_F(ExpandKernel, WritesEachChildOnceInBothHalves) {
   // White to move at ply 2 (Hi kernel), then black to move (Lo kernel).
-  for (const Scenario& s : {kCorpus[0], kCorpus[4]}) {
-    SCOPED_TRACE(s.fen);
-    const std::vector<RampBits> d2 = RunRoot(PositionFromFen(s.fen)).rows;
-    ASSERT_EQ(Expand(d2, 1 << 17), s.depth3);
-    EXPECT_EQ(kernels_test::SortedRowBytes(out_.data(), s.depth3), ExpectedRows(d2));
+  for (const CorpusEntry& e : {Corpus()[0], Corpus()[4]}) {
+    SCOPED_TRACE(e.id);
+    const std::vector<RampBits> d2 = RunRoot(CorpusRoot(e)).rows;
+    ASSERT_EQ(Expand(d2, 1 << 17), e.expected_d3);
+    EXPECT_EQ(kernels_test::SortedRowBytes(out_.data(), e.expected_d3), ExpectedRows(d2));
   }
 }
 
 TEST_F(ExpandKernel, CapacityBelowTheOutputWritesExactlyCapacityRows) {
-  const std::vector<RampBits> d2 = RunRoot(PositionFromFen(kCorpus[0].fen)).rows;
+  const std::vector<RampBits> d2 = RunRoot(CorpusRoot(Corpus()[0])).rows;
   const std::vector<std::string> all = ExpectedRows(d2);
   const unsigned capacity = 1000;
   EXPECT_EQ(Expand(d2, capacity, capacity + 64), 8902u);
