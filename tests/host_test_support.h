@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "chess/lookup_tables.h"
 #include "device/cpu/fault_injection.h"
 #include "host/conveyor_pool.h"
 #include "host/corpus.h"
@@ -69,11 +70,14 @@ inline std::vector<Row> ScenarioRows(const ConveyorOptions& options, const Corpu
 }
 
 // A pool allocated for one test with the fixture's options, under a fresh
-// fault scope. The device reports plenty of free memory, so the reserve
-// rule never depends on the machine the tests run on.
+// fault scope, with the lookup tables uploaded. The device reports plenty of
+// free memory, so the reserve rule never depends on the machine the tests
+// run on.
 class PoolTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    static const bool tables_uploaded = (BuildLookupTables(), true);
+    static_cast<void>(tables_uploaded);
     standin::SetMemoryInfo(std::size_t{64} << 30, std::size_t{64} << 30);
     pool_ = AllocateConveyorPool(options_);
   }

@@ -207,7 +207,7 @@ TEST_F(RunnerTest, CapacityGates) {
   projected << std::stod(moves) / 306;
   EXPECT_EQ(Untimed(rows[0]),
             (Row{"endgame_kings_only", "1", "3", "5", "306", moves, "0", "0", "0", "0",
-                 "descriptor_capacity_gate", "0", "0", "1863", projected.str(), "0", "5", "300",
+                 "descriptor_capacity_gate", "0", "0", "1799.02", projected.str(), "0", "5", "300",
                  "0", "root", "steepest_gap_pending"}));
   EXPECT_EQ(rows[0][10], "0");  // no reply count; the move count's time is in desc_emit_us
 
