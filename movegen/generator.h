@@ -171,11 +171,15 @@ __device__ __forceinline__ Bitboard TemplatedLocalRefresh(const Board& b, Bitboa
       TemplatedLocalRegisterPinD12<S>(kingSquare, TemplatedCudaTzcnt64(p), b, pinD12, epTarget);
   }
 
-  kingBan |= TemplatedKnightAttacksFromSetLookup(Knights<!W>(b));
-  for (Bitboard s = enemyBQ; s; s = TemplatedCudaBlsr64(s))
-    kingBan |= Lookup::Bishop(TemplatedCudaTzcnt64(s), occupied);
-  for (Bitboard s = enemyRQ; s; s = TemplatedCudaBlsr64(s))
-    kingBan |= Lookup::Rook(TemplatedCudaTzcnt64(s), occupied);
+  // The rest of the ban matters only while the king has a square left to
+  // step to; castling needs one too (the square next to the king).
+  if (Lookup::King(kingSquare) & ~OwnColor<W>(b) & ~kingBan) {
+    kingBan |= TemplatedKnightAttacksFromSetLookup(Knights<!W>(b));
+    for (Bitboard s = enemyBQ; s; s = TemplatedCudaBlsr64(s))
+      kingBan |= Lookup::Bishop(TemplatedCudaTzcnt64(s), occupied);
+    for (Bitboard s = enemyRQ; s; s = TemplatedCudaBlsr64(s))
+      kingBan |= Lookup::Rook(TemplatedCudaTzcnt64(s), occupied);
+  }
 
   return EnemyOrEmpty<W>(b) & checkMask;
 }
@@ -304,16 +308,21 @@ __device__ __forceinline__ unsigned long long TemplatedLocalEnPassantCount(
   }
 }
 
-// Number of legal moves. When the king cannot step anywhere and no enemy
-// slider shares a line with it, there is no king move, no castling, no pin
-// and no slider check, so the ban and the line searches are skipped.
+// Number of legal moves. When the king cannot step anywhere (every
+// neighbour square is an own piece or attacked by the enemy king or pawns)
+// and no enemy slider shares a line with it, there is no king move, no
+// castling, no pin and no slider check, so the ban and the line searches are
+// skipped.
+//
+// Not inlined: callbacks count every child of an enumeration, and one copy
+// per status keeps the enumerating kernels small.
 template <BoardStatus S>
-__device__ __forceinline__ unsigned long long TemplatedLocalCount(Board b, Bitboard ep_mask) {
+__device__ __noinline__ unsigned long long TemplatedLocalCount(Board b, Bitboard ep_mask) {
   constexpr bool W = S.WhiteToMove;
   Bitboard kingSquare, kingBan, checkMask;
   TemplatedLocalInitStack<S>(b, kingSquare, kingBan, checkMask);
 
-  if (!(Lookup::King(kingSquare) & ~OwnColor<W>(b)) &&
+  if (!(Lookup::King(kingSquare) & ~OwnColor<W>(b) & ~kingBan) &&
       !(Chess_Lookup::RookMask[static_cast<int>(kingSquare)] & EnemyRookQueen<W>(b)) &&
       !(Chess_Lookup::BishopMask[static_cast<int>(kingSquare)] & EnemyBishopQueen<W>(b)))
     return TemplatedNoPinCount<S>(b, checkMask, ~0ULL) +
