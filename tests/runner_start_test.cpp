@@ -33,19 +33,19 @@ TEST_F(StartPositionTest, StartPositionTargetSevenDescriptorGateAtWaveTwo) {
                  "root", "steepest_gap_pending"}));
 }
 
+// "auto" counts the last two plies directly, as "direct" does (the kings-only
+// runner tests cover that choice; one count of 3195901860 leaves is enough).
 TEST_F(StartPositionTest, StartPositionTargetSevenDirect) {
-  for (const std::string mode : {"auto", "direct"}) {
-    const std::vector<Row> rows = Run(mode);
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(Untimed(rows[0]),
-              (Row{"cpw_start", "1", "3", "5", "8902", "197281", "4865609", "0", "8", "1",
-                   "materialized_continue", "1578248", "544948208", "1863", "22.1614", "24.6633",
-                   "7", "300", "0", "root", "steepest_gap_pending"}));
-    EXPECT_EQ(Untimed(rows[1]),
-              (Row{"cpw_start", "2", "5", "7", "4865609", "119060324", "3195901860", "347",
-                   "10828", "0", "target_depth_direct_count", "0", "357941008320", "1863",
-                   "24.4698", "26.8427", "7", "300", "0", "root", "steepest_gap_pending"}));
-  }
+  const std::vector<Row> rows = Run("auto");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(Untimed(rows[0]),
+            (Row{"cpw_start", "1", "3", "5", "8902", "197281", "4865609", "0", "8", "1",
+                 "materialized_continue", "1578248", "544948208", "1863", "22.1614", "24.6633",
+                 "7", "300", "0", "root", "steepest_gap_pending"}));
+  EXPECT_EQ(Untimed(rows[1]),
+            (Row{"cpw_start", "2", "5", "7", "4865609", "119060324", "3195901860", "347",
+                 "10828", "0", "target_depth_direct_count", "0", "357941008320", "1863",
+                 "24.4698", "26.8427", "7", "300", "0", "root", "steepest_gap_pending"}));
 }
 
 }  // namespace
