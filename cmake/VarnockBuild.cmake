@@ -15,6 +15,17 @@ else()
     target_compile_options(varnock_options INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-Werror>)
   endif()
 endif()
+# The CPU build is a benchmark built where it runs: the generator lives on
+# population counts and bit scans, which the baseline x86-64 target lacks.
+option(VARNOCK_NATIVE_ARCH "Compile host code for the building machine's processor" ON)
+if(VARNOCK_NATIVE_ARCH AND NOT MSVC)
+  include(CheckCXXCompilerFlag)
+  check_cxx_compiler_flag(-march=native VARNOCK_HAS_MARCH_NATIVE)
+  if(VARNOCK_HAS_MARCH_NATIVE)
+    target_compile_options(varnock_options INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-march=native>)
+  endif()
+endif()
+
 if(VARNOCK_CUDA)
   target_compile_options(varnock_options INTERFACE
     $<$<COMPILE_LANGUAGE:CUDA>:--expt-relaxed-constexpr -Xcudafe --display_error_number>)
