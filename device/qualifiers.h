@@ -7,3 +7,14 @@
 #if !defined(__CUDACC__)
 #include "device/cpu/standin_qualifiers.h"
 #endif
+
+// Keeps a function out of line. CUDA spells it __noinline__, but a host
+// compiler's standard library uses that name inside its own attributes, so
+// it cannot be a macro there.
+#if defined(__CUDACC__)
+#define VARNOCK_NOINLINE __noinline__
+#elif defined(_MSC_VER)
+#define VARNOCK_NOINLINE __declspec(noinline)
+#else
+#define VARNOCK_NOINLINE __attribute__((noinline))
+#endif

@@ -44,7 +44,7 @@ struct ConveyorCountTwoPlyReplies : ForwardingCallback<ConveyorCountTwoPlyReplie
   unsigned long long childless = 0;
 
   template <BoardStatus S>
-  __device__ __noinline__ void Add(const Board& child, unsigned long long child_ep) {
+  __device__ VARNOCK_NOINLINE void Add(const Board& child, unsigned long long child_ep) {
     const unsigned long long r = TemplatedLocalCount<S>(child, child_ep);
     ++children;
     replies += r;

@@ -44,7 +44,7 @@ struct TemplatedRampEmitFat : ForwardingCallback<TemplatedRampEmitFat> {
 // The three generator calls of the kernel, each out of line: every one
 // expands into dozens of specialisations, and kept apart their frames
 // overlap instead of adding up in the kernel's.
-__device__ __noinline__ void CollectRootMoves(const Board& root, unsigned long long ep_mask,
+__device__ VARNOCK_NOINLINE void CollectRootMoves(const Board& root, unsigned long long ep_mask,
                                               unsigned char status, RampBits* d1,
                                               unsigned int* d1_count) {
   *d1_count = 0;
@@ -52,12 +52,12 @@ __device__ __noinline__ void CollectRootMoves(const Board& root, unsigned long l
   TemplatedRampDispatchForEach<TemplatedRampCollect>(status, root, ep_mask, collect);
 }
 
-__device__ __noinline__ unsigned int CountRowMoves(const RampBits& row) {
+__device__ VARNOCK_NOINLINE unsigned int CountRowMoves(const RampBits& row) {
   const RampPosition p = TemplatedUnpackRamp(row);
   return static_cast<unsigned int>(TemplatedRampDispatchCount(p.status, p.board, p.ep_mask));
 }
 
-__device__ __noinline__ void EmitRowChildren(const RampBits& row, RampBits* out,
+__device__ VARNOCK_NOINLINE void EmitRowChildren(const RampBits& row, RampBits* out,
                                              unsigned int capacity, unsigned int first) {
   const RampPosition p = TemplatedUnpackRamp(row);
   TemplatedRampEmitFat emit{{}, out, capacity, first};

@@ -317,7 +317,7 @@ __device__ __forceinline__ unsigned long long TemplatedLocalEnPassantCount(
 // Not inlined: callbacks count every child of an enumeration, and one copy
 // per status keeps the enumerating kernels small.
 template <BoardStatus S>
-__device__ __noinline__ unsigned long long TemplatedLocalCount(Board b, Bitboard ep_mask) {
+__device__ VARNOCK_NOINLINE unsigned long long TemplatedLocalCount(Board b, Bitboard ep_mask) {
   constexpr bool W = S.WhiteToMove;
   Bitboard kingSquare, kingBan, checkMask;
   TemplatedLocalInitStack<S>(b, kingSquare, kingBan, checkMask);

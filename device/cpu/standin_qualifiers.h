@@ -10,9 +10,7 @@
 
 #if defined(_MSC_VER)
 #define __forceinline__ __forceinline
-#define __noinline__ __declspec(noinline)
 #define __restrict__ __restrict
 #else
 #define __forceinline__ inline __attribute__((always_inline))
-#define __noinline__ __attribute__((noinline))
 #endif
