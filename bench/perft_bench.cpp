@@ -37,7 +37,8 @@ int main() {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%s\t%d\t%llu\t%.3f\t%.0f\n", c.name, c.depth,
-                static_cast<unsigned long long>(nodes), seconds, nodes / seconds);
+                static_cast<unsigned long long>(nodes), seconds,
+                static_cast<double>(nodes) / seconds);
     if (nodes != c.expected) {
       std::fprintf(stderr, "%s: %llu nodes, expected %llu\n", c.name,
                    static_cast<unsigned long long>(nodes),
