@@ -7,7 +7,6 @@
 #define VARNOCK_EXPORT __attribute__((visibility("default")))
 #endif
 
-extern "C" {
-VARNOCK_EXPORT extern const int NvOptimusEnablementCuda;
-VARNOCK_EXPORT const int NvOptimusEnablementCuda = 1;
-}
+// A linkage specification without braces also gives the constant external
+// linkage.
+extern "C" VARNOCK_EXPORT const int NvOptimusEnablementCuda = 1;
