@@ -7,6 +7,6 @@
 #define VARNOCK_EXPORT __attribute__((visibility("default")))
 #endif
 
-// A linkage specification without braces also gives the constant external
+// extern "C" written without braces also gives the constant external
 // linkage.
 extern "C" VARNOCK_EXPORT const int NvOptimusEnablementCuda = 1;
