@@ -1,0 +1,21 @@
+// The corpus as host perft sees it, shared by the fast and the slow perft
+// tests, which split the ply-7 counts between them by size.
+#pragma once
+
+#include <cstdint>
+
+#include "chess/fen.h"
+#include "host/corpus.h"
+#include "movegen/host_perft.h"
+
+namespace corpus_perft {
+
+// A corpus row's root as the runner hands it to the root kernel.
+inline PerftPosition Root(const CorpusEntry& entry) {
+  return PerftPosition{BoardFromFen(entry.fen), RootStatusByte(entry), 0};
+}
+
+// Ply-7 counts above this take minutes on one core: the slow test has them.
+constexpr std::uint64_t kLightDepthSeven = 200'000'000;
+
+}  // namespace corpus_perft
