@@ -17,27 +17,14 @@
 #include "kernels/conveyor_counters.h"
 #include "kernels/conveyor_kernels.h"
 #include "kernels/ramp_bits.h"
+#include "movegen/host_perft.h"
 
 namespace kernels_test {
 
-// Board, status byte and ep_mask of a FEN (side, castling and en-passant
-// fields read as the corpus would state them).
+// Board, status byte and ep_mask of a FEN, as host perft reads them.
 inline RampPosition PositionFromFen(std::string_view fen) {
-  const auto space = fen.find(' ');
-  const bool white = fen.at(space + 1) == 'w';
-  const auto castling_at = space + 3;
-  const std::string_view castling = fen.substr(castling_at, fen.find(' ', castling_at) - castling_at);
-  const char ep_file = fen.at(castling_at + castling.size() + 1);
-  unsigned status = white ? 32 : 0;
-  for (char c : castling) {
-    status |= c == 'Q' ? 8 : c == 'K' ? 4 : c == 'q' ? 2 : c == 'k' ? 1 : 0;
-  }
-  unsigned long long ep = 0;
-  if (ep_file != '-') {
-    status |= 16;
-    ep = 1ULL << ((white ? 39 : 31) - (ep_file - 'a'));
-  }
-  return RampPosition{BoardFromFen(fen), ep, static_cast<unsigned char>(status)};
+  const PerftPosition p = PerftPositionFromFen(fen);
+  return RampPosition{p.board, p.ep_mask, p.status};
 }
 
 // A corpus root as the runner hands it to the root kernel.
