@@ -35,16 +35,16 @@ __device__ __forceinline__ void CountLegalMoves(unsigned int n, PositionOf posit
 // Counts each child's replies without building them. One object serves all
 // rows of a thread, so its sums run across rows.
 //
-// Add is kept out of line: the generator calls it from dozens of places in
-// each of its 32 specialisations, and inlining a whole count at every one of
-// them multiplies the module's code (and build time) for nothing.
+// Add itself is inlined into the enumeration; the count it calls is one
+// out-of-line copy per status (see TemplatedLocalCount), so the dozens of
+// call sites in each of the generator's specialisations stay small.
 struct ConveyorCountTwoPlyReplies : ForwardingCallback<ConveyorCountTwoPlyReplies> {
   unsigned long long children = 0;
   unsigned long long replies = 0;
   unsigned long long childless = 0;
 
   template <BoardStatus S>
-  __device__ VARNOCK_NOINLINE void Add(const Board& child, unsigned long long child_ep) {
+  __device__ __forceinline__ void Add(const Board& child, unsigned long long child_ep) {
     const unsigned long long r = TemplatedLocalCount<S>(child, child_ep);
     ++children;
     replies += r;
