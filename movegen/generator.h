@@ -51,6 +51,15 @@ inline constexpr Bitboard kKingSideKing = 0x0aULL << kCastleShift<White>;
 template <bool White>
 inline constexpr Bitboard kKingSideRook = 0x05ULL << kCastleShift<White>;
 
+// The squares the king stands on, crosses and lands on in the castlings the
+// status still allows to the side to move.
+template <BoardStatus S>
+__device__ __forceinline__ constexpr Bitboard CastlingKingPath() {
+  constexpr bool W = S.WhiteToMove;
+  return ((W ? S.WhiteCastleQueenSide : S.BlackCastleQueenSide) ? 0x38ULL << kCastleShift<W> : 0) |
+         ((W ? S.WhiteCastleKingSide : S.BlackCastleKingSide) ? 0x0eULL << kCastleShift<W> : 0);
+}
+
 }  // namespace generator_squares
 
 namespace Lookup = Chess_Lookup::Lookup_CudaMagic;
@@ -172,13 +181,22 @@ __device__ __forceinline__ Bitboard TemplatedLocalRefresh(const Board& b, Bitboa
   }
 
   // The rest of the ban matters only while the king has a square left to
-  // step to; castling needs one too (the square next to the king).
-  if (Lookup::King(kingSquare) & ~OwnColor<W>(b) & ~kingBan) {
+  // step to; castling needs one too (the square next to the king). It is
+  // read only on those squares and on the ones castling crosses, so a slider
+  // whose lines miss all of them is not looked up.
+  if (const Bitboard steps = Lookup::King(kingSquare) & ~OwnColor<W>(b) & ~kingBan) {
+    const Bitboard watched = steps | generator_squares::CastlingKingPath<S>();
     kingBan |= TemplatedKnightAttacksFromSetLookup(Knights<!W>(b));
-    for (Bitboard s = enemyBQ; s; s = TemplatedCudaBlsr64(s))
-      kingBan |= Lookup::Bishop(TemplatedCudaTzcnt64(s), occupied);
-    for (Bitboard s = enemyRQ; s; s = TemplatedCudaBlsr64(s))
-      kingBan |= Lookup::Rook(TemplatedCudaTzcnt64(s), occupied);
+    for (Bitboard s = enemyBQ; s; s = TemplatedCudaBlsr64(s)) {
+      const Bitboard square = TemplatedCudaTzcnt64(s);
+      if (Chess_Lookup::BishopMask[static_cast<int>(square)] & watched)
+        kingBan |= Lookup::Bishop(square, occupied);
+    }
+    for (Bitboard s = enemyRQ; s; s = TemplatedCudaBlsr64(s)) {
+      const Bitboard square = TemplatedCudaTzcnt64(s);
+      if (Chess_Lookup::RookMask[static_cast<int>(square)] & watched)
+        kingBan |= Lookup::Rook(square, occupied);
+    }
   }
 
   return EnemyOrEmpty<W>(b) & checkMask;
