@@ -3,10 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 
 #include "chess/fen.h"
 #include "host/corpus.h"
 #include "movegen/host_perft.h"
+
+// Test listings show a corpus row by its id.
+inline void PrintTo(const CorpusEntry& entry, std::ostream* out) { *out << entry.id; }
 
 namespace corpus_perft {
 
