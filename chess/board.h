@@ -77,16 +77,31 @@ struct BoardStatus {
   __host__ __device__ constexpr bool CanCastleLeft(Bitboard attacked, Bitboard occupied,
                                                    Bitboard rooks) const {
     return WhiteToMove
-               ? WhiteCastleQueenSide && CastlePathClear(0x80, 0x70, 0x38, attacked, occupied, rooks)
+               ? WhiteCastleQueenSide && CastlePathClear(0x80, 0x70, kLeftKingPath, attacked,
+                                                         occupied, rooks)
                : BlackCastleQueenSide && CastlePathClear(0x80ULL << 56, 0x70ULL << 56,
-                                                         0x38ULL << 56, attacked, occupied, rooks);
+                                                         kLeftKingPath << 56, attacked, occupied,
+                                                         rooks);
   }
   __host__ __device__ constexpr bool CanCastleRight(Bitboard attacked, Bitboard occupied,
                                                     Bitboard rooks) const {
     return WhiteToMove
-               ? WhiteCastleKingSide && CastlePathClear(0x01, 0x06, 0x0e, attacked, occupied, rooks)
+               ? WhiteCastleKingSide && CastlePathClear(0x01, 0x06, kRightKingPath, attacked,
+                                                        occupied, rooks)
                : BlackCastleKingSide && CastlePathClear(0x01ULL << 56, 0x06ULL << 56,
-                                                        0x0eULL << 56, attacked, occupied, rooks);
+                                                        kRightKingPath << 56, attacked, occupied,
+                                                        rooks);
+  }
+
+  // The squares the two tests above read from `attacked`: those the king
+  // stands on, crosses and lands on in the castlings the side to move may
+  // still make.
+  __host__ __device__ constexpr Bitboard CastlingKingPath() const {
+    const Bitboard left = WhiteToMove ? (WhiteCastleQueenSide ? kLeftKingPath : 0)
+                                      : (BlackCastleQueenSide ? kLeftKingPath << 56 : 0);
+    const Bitboard right = WhiteToMove ? (WhiteCastleKingSide ? kRightKingPath : 0)
+                                       : (BlackCastleKingSide ? kRightKingPath << 56 : 0);
+    return left | right;
   }
 
   // Whether `from` (a one-square bitboard) is the mover's queen-side (a1,
@@ -124,6 +139,10 @@ struct BoardStatus {
   friend constexpr bool operator==(const BoardStatus&, const BoardStatus&) = default;
 
  private:
+  // King paths on rank 1 (e1-c1, e1-g1); rank 8 is the same shifted by 56.
+  static constexpr Bitboard kLeftKingPath = 0x38;
+  static constexpr Bitboard kRightKingPath = 0x0e;
+
   __host__ __device__ static constexpr bool CastlePathClear(Bitboard corner, Bitboard between,
                                                             Bitboard king_path, Bitboard attacked,
                                                             Bitboard occupied, Bitboard rooks) {

@@ -51,15 +51,6 @@ inline constexpr Bitboard kKingSideKing = 0x0aULL << kCastleShift<White>;
 template <bool White>
 inline constexpr Bitboard kKingSideRook = 0x05ULL << kCastleShift<White>;
 
-// The squares the king stands on, crosses and lands on in the castlings the
-// status still allows to the side to move.
-template <BoardStatus S>
-__device__ __forceinline__ constexpr Bitboard CastlingKingPath() {
-  constexpr bool W = S.WhiteToMove;
-  return ((W ? S.WhiteCastleQueenSide : S.BlackCastleQueenSide) ? 0x38ULL << kCastleShift<W> : 0) |
-         ((W ? S.WhiteCastleKingSide : S.BlackCastleKingSide) ? 0x0eULL << kCastleShift<W> : 0);
-}
-
 }  // namespace generator_squares
 
 namespace Lookup = Chess_Lookup::Lookup_CudaMagic;
@@ -185,7 +176,7 @@ __device__ __forceinline__ Bitboard TemplatedLocalRefresh(const Board& b, Bitboa
   // read only on those squares and on the ones castling crosses, so a slider
   // whose lines miss all of them is not looked up.
   if (const Bitboard steps = Lookup::King(kingSquare) & ~OwnColor<W>(b) & ~kingBan) {
-    const Bitboard watched = steps | generator_squares::CastlingKingPath<S>();
+    const Bitboard watched = steps | S.CastlingKingPath();
     kingBan |= TemplatedKnightAttacksFromSetLookup(Knights<!W>(b));
     for (Bitboard s = enemyBQ; s; s = TemplatedCudaBlsr64(s)) {
       const Bitboard square = TemplatedCudaTzcnt64(s);
