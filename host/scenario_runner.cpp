@@ -17,6 +17,11 @@ unsigned ExpansionBlocks(std::uint32_t d2_rows) {
 
 }  // namespace
 
+RampPosition ScenarioRoot(const CorpusEntry& entry) {
+  return RampPosition{BoardFromFen(entry.fen), RootEnPassantMask(entry.fen),
+                      RootStatusByte(entry)};
+}
+
 ResultRow ScenarioContext::Row() const {
   ResultRow row;
   row.scenario = entry.id;
@@ -28,10 +33,8 @@ ResultRow ScenarioContext::Row() const {
 
 void RunScenario(const ConveyorOptions& options, const CorpusEntry& entry,
                  const ConveyorPool& pool, std::ostream& output) {
-  const Board root = BoardFromFen(entry.fen);
-  const Bitboard ep_mask = RootEnPassantMask(entry.fen);
-  const unsigned char status = RootStatusByte(entry);
-  const bool root_white = (status & status_bits::kWhiteToMove) != 0;
+  const RampPosition root = ScenarioRoot(entry);
+  const bool root_white = (root.status & status_bits::kWhiteToMove) != 0;
   const ScenarioContext scenario{options, entry, pool, output, !root_white,
                                  ConveyorPoolBytes(options)};
   const gpu::Dim3 block{kConveyorBlockThreads, 1, 1};
@@ -39,8 +42,8 @@ void RunScenario(const ConveyorOptions& options, const CorpusEntry& entry,
   // Root: every position two plies down, into d2; the count lands in word 1.
   std::memset(pool.managed_out, 0, sizeof(ConveyorCounters));
   CheckDevice(gpu::Memset(pool.status_hist, 0, sizeof(StatusHistogram)), "clear conveyor hist");
-  gpu::Launch(ConveyorFusedRootKernel, gpu::Dim3{1, 1, 1}, block, root, ep_mask, status, pool.d2,
-              options.d2_capacity, pool.managed_out);
+  gpu::Launch(ConveyorFusedRootKernel, gpu::Dim3{1, 1, 1}, block, root.board, root.ep_mask,
+              root.status, pool.d2, options.d2_capacity, pool.managed_out);
   CheckDevice(gpu::DeviceSynchronize(), "sync conveyor d2");
   const auto d2_rows = static_cast<std::uint32_t>(pool.managed_out[kConveyorD2CountWord]);
   if (d2_rows > options.d2_capacity) throw std::runtime_error("d2 capacity exceeded");

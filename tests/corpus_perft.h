@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <ostream>
 
-#include "chess/fen.h"
 #include "host/corpus.h"
+#include "host/scenario_runner.h"
 #include "movegen/host_perft.h"
 
 // Test listings show a corpus row by its id.
@@ -16,7 +16,8 @@ namespace corpus_perft {
 
 // A corpus row's root as the runner hands it to the root kernel.
 inline PerftPosition Root(const CorpusEntry& entry) {
-  return PerftPosition{BoardFromFen(entry.fen), RootStatusByte(entry), 0};
+  const RampPosition root = ScenarioRoot(entry);
+  return PerftPosition{root.board, root.status, root.ep_mask};
 }
 
 // Ply-7 counts above this take minutes on one core: the slow test has them.

@@ -64,7 +64,7 @@ TEST_F(MoveDescriptors, RebuildEveryMoveOfTheCorpusTreesToPlyFour) {
   Seen seen;
   for (const CorpusEntry& e : Corpus()) {
     SCOPED_TRACE(e.id);
-    const RampPosition root = kernels_test::CorpusRoot(e);
+    const RampPosition root = ScenarioRoot(e);
     Seen tree;
     CheckTree(root, 3, tree);
     // The walk reached every ply-3 position; now every move from them.

@@ -10,7 +10,6 @@ namespace {
 
 using kernels_test::Children;
 using kernels_test::kBlock;
-using kernels_test::CorpusRoot;
 using kernels_test::RunRoot;
 using kernels_test::WaveGrid;
 
@@ -42,7 +41,7 @@ class ExpandKernel : public kernels_test::KernelTest {
 TEST_F(ExpandKernel, CountsEveryCorpusScenarioAtPlyThree) {
   for (const CorpusEntry& e : Corpus()) {
     SCOPED_TRACE(e.id);
-    const std::vector<RampBits> d2 = RunRoot(CorpusRoot(e)).rows;
+    const std::vector<RampBits> d2 = RunRoot(ScenarioRoot(e)).rows;
     EXPECT_EQ(Expand(d2, 1 << 17), e.expected_d3);
   }
 }
@@ -62,14 +61,14 @@ TEST_F(ExpandKernel, WritesEachChildOnceInBothHalves) {
   // White to move at ply 2 (Hi kernel), then black to move (Lo kernel).
   for (const CorpusEntry& e : {Corpus()[0], Corpus()[4]}) {
     SCOPED_TRACE(e.id);
-    const std::vector<RampBits> d2 = RunRoot(CorpusRoot(e)).rows;
+    const std::vector<RampBits> d2 = RunRoot(ScenarioRoot(e)).rows;
     ASSERT_EQ(Expand(d2, 1 << 17), e.expected_d3);
     EXPECT_EQ(kernels_test::SortedRowBytes(out_.data(), e.expected_d3), ExpectedRows(d2));
   }
 }
 
 TEST_F(ExpandKernel, CapacityBelowTheOutputWritesExactlyCapacityRows) {
-  const std::vector<RampBits> d2 = RunRoot(CorpusRoot(Corpus()[0])).rows;
+  const std::vector<RampBits> d2 = RunRoot(ScenarioRoot(Corpus()[0])).rows;
   const std::vector<std::string> all = ExpectedRows(d2);
   const unsigned capacity = 1000;
   EXPECT_EQ(Expand(d2, capacity, capacity + 64), 8902u);

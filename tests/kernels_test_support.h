@@ -13,6 +13,8 @@
 #include "chess/fen.h"
 #include "chess/lookup_tables.h"
 #include "host/corpus.h"
+#include "host/scenario_runner.h"
+#include "host/timed_launch.h"
 #include "device/runtime.h"
 #include "kernels/conveyor_counters.h"
 #include "kernels/conveyor_kernels.h"
@@ -27,21 +29,10 @@ inline RampPosition PositionFromFen(std::string_view fen) {
   return RampPosition{p.board, p.ep_mask, p.status};
 }
 
-// A corpus root as the runner hands it to the root kernel.
-inline RampPosition CorpusRoot(const CorpusEntry& entry) {
-  RampPosition root = PositionFromFen(entry.fen);
-  root.status = RootStatusByte(entry);
-  return root;
-}
+// The wave kernels' launch configuration, as the host launches them.
+inline gpu::Dim3 WaveGrid(std::size_t n) { return gpu::Dim3{LaunchGrid(n), 1, 1}; }
 
-// The wave launch grid: one block for no items, else one thread per item in
-// blocks of 256, at most 4096 blocks.
-inline gpu::Dim3 WaveGrid(std::size_t n) {
-  const std::size_t blocks = n == 0 ? 1 : (n + 255) / 256;
-  return gpu::Dim3{static_cast<unsigned>(blocks < 4096 ? blocks : 4096), 1, 1};
-}
-
-inline constexpr gpu::Dim3 kBlock{256, 1, 1};
+inline constexpr gpu::Dim3 kBlock{kConveyorBlockThreads, 1, 1};
 
 // Rows two plies below `root` with the root kernel; `total` is counter word 1.
 struct RootResult {
