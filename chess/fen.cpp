@@ -7,7 +7,8 @@ namespace {
 
 constexpr std::string_view kPieceLetters = "pnbrqkPNBRQK";  // Board words 0..11
 
-// The `index`-th space-separated field of `fen`, or an empty view.
+}  // namespace
+
 std::string_view FenField(std::string_view fen, int index) {
   for (; index > 0; --index) {
     const std::size_t space = fen.find(' ');
@@ -16,8 +17,6 @@ std::string_view FenField(std::string_view fen, int index) {
   }
   return fen.substr(0, fen.find(' '));
 }
-
-}  // namespace
 
 Board BoardFromFen(std::string_view fen) {
   std::array<Bitboard, 12> pieces{};

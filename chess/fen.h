@@ -5,6 +5,10 @@
 
 #include "chess/board.h"
 
+// The `index`-th space-separated field of `fen` (0 is the placement), or an
+// empty view when there are fewer fields.
+std::string_view FenField(std::string_view fen, int index);
+
 // The Board of the FEN's placement field (the text up to its first space).
 // Never fails: piece letters set the cursor square, digits 2 to 8 skip that
 // many squares, "/" does nothing, and any other character skips one square;

@@ -19,16 +19,9 @@ struct PerftPosition {
 // The position of a FEN with its status byte taken from the side, castling
 // and en-passant fields, and its ep_mask from RootEnPassantMask.
 inline PerftPosition PerftPositionFromFen(std::string_view fen) {
-  std::string_view fields[3];
-  std::string_view rest = fen.substr(fen.find(' ') + 1);
-  for (std::string_view& field : fields) {
-    const auto end = rest.find(' ');
-    field = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
-  }
   const Bitboard ep_mask = RootEnPassantMask(fen);
-  unsigned status = fields[0] == "w" ? status_bits::kWhiteToMove : 0;
-  for (const char c : fields[1])
+  unsigned status = FenField(fen, 1) == "w" ? status_bits::kWhiteToMove : 0;
+  for (const char c : FenField(fen, 2))
     status |= c == 'Q' ? 8u : c == 'K' ? 4u : c == 'q' ? 2u : c == 'k' ? 1u : 0u;
   if (ep_mask != 0) status |= status_bits::kHasEnPassantPawn;
   return PerftPosition{BoardFromFen(fen), static_cast<unsigned char>(status), ep_mask};
