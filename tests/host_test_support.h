@@ -32,6 +32,14 @@ inline std::string DeviceMessage(const std::string& step, gpu::Error code) {
   return step + ": " + gpu::ErrorString(code);
 }
 
+// A runtime call made to fail (its nth occurrence) and the step its
+// message names.
+struct FailedStep {
+  standin::Call call;
+  int nth;
+  std::string step;
+};
+
 using Row = std::vector<std::string>;
 
 // The tab-separated lines of `text`, each split into its fields.

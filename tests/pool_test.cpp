@@ -69,12 +69,7 @@ TEST(ConveyorPool, NoReserveRuleAtTwoGiBOrLess) {
 }
 
 TEST(ConveyorPool, AllocationFailureMessages) {
-  struct Case {
-    Call call;
-    int nth;
-    std::string step;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<host_test::FailedStep> cases = {
       {Call::MemGetInfo, 1, "query conveyor memory"},
       {Call::MallocManaged, 1, "alloc managed out"},
       {Call::Malloc, 1, "alloc d2"},
@@ -87,7 +82,7 @@ TEST(ConveyorPool, AllocationFailureMessages) {
       {Call::Malloc, 8, "alloc intermediate"},
       {Call::Malloc, 9, "alloc parent terminal"},
   };
-  for (const Case& c : cases) {
+  for (const host_test::FailedStep& c : cases) {
     standin::FaultScope faults;
     standin::InjectFault(c.call, c.nth, standin::kErrorNoDevice);
     EXPECT_EQ(ErrorOf([] { AllocateConveyorPool(SmallOptions()); }),

@@ -60,18 +60,13 @@ class RunnerTest : public host_test::PoolTest {
 };
 
 TEST_F(RunnerTest, OpeningFailures) {
-  struct Case {
-    Call call;
-    int nth;
-    std::string step;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<host_test::FailedStep> cases = {
       {Call::Memset, 1, "clear conveyor hist"},
       {Call::DeviceSynchronize, 1, "sync conveyor d2"},
       {Call::Memset, 2, "clear conveyor d3 count"},
       {Call::DeviceSynchronize, 2, "sync conveyor d3"},
   };
-  for (const Case& c : cases) {
+  for (const host_test::FailedStep& c : cases) {
     standin::ResetFaults();
     standin::InjectFault(c.call, c.nth, standin::kErrorLaunchFailure);
     std::ostringstream output;
