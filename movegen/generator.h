@@ -273,9 +273,13 @@ __device__ __forceinline__ unsigned long long TemplatedLocalPinnedCount(
   const PawnTargets pawns = TemplatedLocalPawnTargets<S>(b, checkMask, movable, pinHV, pinD12);
   constexpr Bitboard last = generator_squares::kLastRank<W>;
   count += TemplatedCudaPopcount64(pawns.left) + TemplatedCudaPopcount64(pawns.right) +
-           TemplatedCudaPopcount64(pawns.forward) + TemplatedCudaPopcount64(pawns.forward2) +
-           3 * TemplatedCudaPopcount64((pawns.left | pawns.right) & last) +
-           3 * TemplatedCudaPopcount64(pawns.forward & last);
+           TemplatedCudaPopcount64(pawns.forward) + TemplatedCudaPopcount64(pawns.forward2);
+  // Each promotion is four moves. Two pawns may take onto the same square
+  // from either side, so the capture sets are counted apart.
+  if ((pawns.left | pawns.right | pawns.forward) & last)
+    count += 3 * (TemplatedCudaPopcount64(pawns.left & last) +
+                  TemplatedCudaPopcount64(pawns.right & last) +
+                  TemplatedCudaPopcount64(pawns.forward & last));
 
   const Bitboard pinned = pinHV | pinD12;
   count += TemplatedKnightMoveCountFromSet(Knights<W>(b) & ~pinned, movable);

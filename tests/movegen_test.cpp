@@ -192,6 +192,9 @@ const MoveCase kMoveCases[] = {
     {"r3k2r/8/8/8/8/8/4r3/R3K2R w KQkq - 0 1", 3, 0, 0},
     {"r3k2r/8/8/8/8/8/8/RN2K1NR w KQkq - 0 1", 25, 0, 0},
     {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", 26, 0, 2},
+    // Two pawns take onto one promotion square, from either side.
+    {"2r4k/1P1P4/8/8/8/8/8/K7 w - - 0 1", 19, 0, 0},
+    {"k7/8/8/8/8/8/1p1p4/2R4K b - - 0 1", 19, 0, 0},
 };
 
 TEST_F(MovegenTest, KnownMoveCounts) {
