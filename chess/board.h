@@ -94,13 +94,13 @@ struct BoardStatus {
   }
 
   // The squares the two tests above read from `attacked`: those the king
-  // stands on, crosses and lands on in the castlings the side to move may
-  // still make.
-  __host__ __device__ constexpr Bitboard CastlingKingPath() const {
-    const Bitboard left = WhiteToMove ? (WhiteCastleQueenSide ? kLeftKingPath : 0)
-                                      : (BlackCastleQueenSide ? kLeftKingPath << 56 : 0);
-    const Bitboard right = WhiteToMove ? (WhiteCastleKingSide ? kRightKingPath : 0)
-                                       : (BlackCastleKingSide ? kRightKingPath << 56 : 0);
+  // stands on, crosses and lands on in the castlings that pass every other
+  // condition (right held, rook on its corner, squares between empty).
+  __host__ __device__ constexpr Bitboard CastlingKingPath(Bitboard occupied,
+                                                          Bitboard rooks) const {
+    const Bitboard shift = WhiteToMove ? 0 : 56;
+    const Bitboard left = CanCastleLeft(0, occupied, rooks) ? kLeftKingPath << shift : 0;
+    const Bitboard right = CanCastleRight(0, occupied, rooks) ? kRightKingPath << shift : 0;
     return left | right;
   }
 

@@ -173,10 +173,10 @@ __device__ __forceinline__ Bitboard TemplatedLocalRefresh(const Board& b, Bitboa
 
   // The rest of the ban matters only while the king has a square left to
   // step to; castling needs one too (the square next to the king). It is
-  // read only on those squares and on the ones castling crosses, so a slider
-  // whose lines miss all of them is not looked up.
+  // read only on those squares and on the ones an open castling crosses, so
+  // a slider whose lines miss all of them is not looked up.
   if (const Bitboard steps = Lookup::King(kingSquare) & ~OwnColor<W>(b) & ~kingBan) {
-    const Bitboard watched = steps | S.CastlingKingPath();
+    const Bitboard watched = steps | S.CastlingKingPath(occupied, Rooks<W>(b));
     kingBan |= TemplatedKnightAttacksFromSetLookup(Knights<!W>(b));
     for (Bitboard s = enemyBQ; s; s = TemplatedCudaBlsr64(s)) {
       const Bitboard square = TemplatedCudaTzcnt64(s);
