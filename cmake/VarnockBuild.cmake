@@ -26,6 +26,11 @@ if(VARNOCK_NATIVE_ARCH AND NOT MSVC)
   endif()
 endif()
 
+# Clang's default budget for constant evaluation is too small for the
+# 64 x 64 line tables built at compile time.
+target_compile_options(varnock_options INTERFACE
+  $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:Clang>>:-fconstexpr-steps=100000000>)
+
 if(VARNOCK_CUDA)
   target_compile_options(varnock_options INTERFACE
     $<$<COMPILE_LANGUAGE:CUDA>:--expt-relaxed-constexpr -Xcudafe --display_error_number>)
