@@ -36,8 +36,9 @@ __device__ __forceinline__ void CountLegalMoves(unsigned int n, PositionOf posit
 // rows of a thread, so its sums run across rows.
 //
 // Add itself is inlined into the enumeration; the count it calls is one
-// out-of-line copy per status (see TemplatedLocalCount), so the dozens of
-// call sites in each of the generator's specialisations stay small.
+// out-of-line copy per status (see TemplatedLocalCountAt), so the dozens of
+// call sites in each of the generator's specialisations stay small. The
+// count reads the child where the generator built it, without a copy.
 struct ConveyorCountTwoPlyReplies : ForwardingCallback<ConveyorCountTwoPlyReplies> {
   unsigned long long children = 0;
   unsigned long long replies = 0;
@@ -45,7 +46,7 @@ struct ConveyorCountTwoPlyReplies : ForwardingCallback<ConveyorCountTwoPlyReplie
 
   template <BoardStatus S>
   __device__ __forceinline__ void Add(const Board& child, unsigned long long child_ep) {
-    const unsigned long long r = TemplatedLocalCount<S>(child, child_ep);
+    const unsigned long long r = TemplatedLocalCountAt<S>(child, child_ep);
     ++children;
     replies += r;
     childless += r == 0;

@@ -328,9 +328,12 @@ __device__ __forceinline__ unsigned long long TemplatedLocalEnPassantCount(
 // skipped.
 //
 // Not inlined: callbacks count every child of an enumeration, and one copy
-// per status keeps the enumerating kernels small.
+// per status keeps the enumerating kernels small. The board is read where
+// the caller built it: a by-value copy of a child just written word by word
+// costs more than the count's own loads of it.
 template <BoardStatus S>
-__device__ VARNOCK_NOINLINE unsigned long long TemplatedLocalCount(Board b, Bitboard ep_mask) {
+__device__ VARNOCK_NOINLINE unsigned long long TemplatedLocalCountAt(const Board& b,
+                                                                     Bitboard ep_mask) {
   constexpr bool W = S.WhiteToMove;
   Bitboard kingSquare, kingBan, checkMask;
   TemplatedLocalInitStack<S>(b, kingSquare, kingBan, checkMask);
@@ -347,6 +350,11 @@ __device__ VARNOCK_NOINLINE unsigned long long TemplatedLocalCount(Board b, Bitb
       TemplatedLocalEnPassantCount<S>(b, epTarget, checkMask, pinHV, pinD12);
   if (!(pinHV | pinD12)) return TemplatedNoPinCount<S>(b, checkMask, kingBan) + enPassant;
   return TemplatedLocalPinnedCount<S>(b, kingSquare, kingBan, checkMask, pinHV, pinD12) + enPassant;
+}
+
+template <BoardStatus S>
+__device__ __forceinline__ unsigned long long TemplatedLocalCount(Board b, Bitboard ep_mask) {
+  return TemplatedLocalCountAt<S>(b, ep_mask);
 }
 
 // ---------------------------------------------------------------------------

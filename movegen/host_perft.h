@@ -42,7 +42,7 @@ struct Walker {
   template <BoardStatus S>
   void Add(const Board& child, unsigned long long child_ep) {
     if (depth == 1) {
-      nodes += TemplatedLocalCount<S>(child, child_ep);
+      nodes += TemplatedLocalCountAt<S>(child, child_ep);
     } else {
       Walker below{depth - 1};
       TemplatedLocalForEach<S>(child, child_ep, below);
