@@ -16,7 +16,8 @@ if [ ! -x "$stockfish" ]; then
 fi
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+  # The compiler of the CPU presets.
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++
 fi
 cmake --build "$build" --target varnock_perft_bench -j 2
 

@@ -1,6 +1,6 @@
 // Host-side perft on the move generator, for tests and benchmarks: the tree
 // is walked with TemplatedLocalForEach and its last ply counted with
-// TemplatedLocalCount, the root going through the status dispatch as a
+// TemplatedLocalCountAt, the root going through the status dispatch as a
 // kernel's rows do.
 #pragma once
 
