@@ -352,6 +352,7 @@ __device__ VARNOCK_NOINLINE unsigned long long TemplatedLocalCountAt(const Board
   return TemplatedLocalPinnedCount<S>(b, kingSquare, kingBan, checkMask, pinHV, pinD12) + enPassant;
 }
 
+// The count of a position held by value, as the status dispatch has it.
 template <BoardStatus S>
 __device__ __forceinline__ unsigned long long TemplatedLocalCount(Board b, Bitboard ep_mask) {
   return TemplatedLocalCountAt<S>(b, ep_mask);
