@@ -22,7 +22,7 @@
 
 #define VARNOCK_COUNT_CASE(v) \
   case v:                     \
-    return TemplatedLocalCount<StatusFromByte(v)>(b, ep_mask);
+    return TemplatedLocalCountAt<StatusFromByte(v)>(b, ep_mask);
 #define VARNOCK_FOR_EACH_CASE(v)                                  \
   case v:                                                         \
     TemplatedLocalForEach<StatusFromByte(v), CB>(b, ep_mask, cb); \

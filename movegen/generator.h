@@ -352,7 +352,8 @@ __device__ VARNOCK_NOINLINE unsigned long long TemplatedLocalCountAt(const Board
   return TemplatedLocalPinnedCount<S>(b, kingSquare, kingBan, checkMask, pinHV, pinD12) + enPassant;
 }
 
-// The count of a position held by value, as the status dispatch has it.
+// The entry point with the position by value. The dispatch and the
+// callbacks call TemplatedLocalCountAt on the board where they hold it.
 template <BoardStatus S>
 __device__ __forceinline__ unsigned long long TemplatedLocalCount(Board b, Bitboard ep_mask) {
   return TemplatedLocalCountAt<S>(b, ep_mask);
