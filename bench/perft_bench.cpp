@@ -7,7 +7,8 @@
 #include <cstdio>
 
 #include "chess/lookup_tables.h"
-#include "movegen/host_perft.h"
+#include "chess/fen.h"
+#include "movegen/host_generator.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ int main() {
   std::printf("position\tdepth\tnodes\tseconds\tnodes_per_second\n");
   int status = 0;
   for (const BenchCase& c : kCases) {
-    const PerftPosition position = PerftPositionFromFen(c.fen);
+    const Position position = PositionFromFen(c.fen);
     const auto start = std::chrono::steady_clock::now();
     const std::uint64_t nodes = HostPerft(position, c.depth);
     const double seconds =

@@ -8,6 +8,7 @@
 // below.
 #pragma once
 
+#include "chess/bit_ops.h"
 #include "chess/board.h"
 #include "chess/magic_records.h"
 #include "device/facilities.h"
@@ -75,11 +76,6 @@ __device__ __forceinline__ Bitboard sq_fancy_magic_lookup_table(int index) {
 
 namespace MoveGeneratorBitboard {
 
-// Index of the lowest set bit; x must not be 0.
-__device__ __forceinline__ int bitScan(Bitboard x) {
-  return __ffsll(static_cast<long long>(x)) - 1;
-}
-
 // Entry of the slider table for the record's square, kind given by `mask`
 // and `shift`.
 __device__ __forceinline__ Bitboard magicAttacks(MagicRecord record, Bitboard mask,
@@ -92,13 +88,13 @@ __device__ __forceinline__ Bitboard magicAttacks(MagicRecord record, Bitboard ma
 // Only the occupancy's squares inside the mask matter, the slider's own
 // square included or not.
 __device__ __forceinline__ Bitboard rookAttacks(Bitboard square_bb, Bitboard occupancy) {
-  const auto square = static_cast<unsigned char>(bitScan(square_bb));
+  const auto square = static_cast<unsigned char>(TemplatedCudaTzcnt64(square_bb));
   return magicAttacks(sq_rook_magics_fancy(square), sqRookAttacksMasked(square), occupancy,
                       kRookMagicShift);
 }
 
 __device__ __forceinline__ Bitboard bishopAttacks(Bitboard square_bb, Bitboard occupancy) {
-  const auto square = static_cast<unsigned char>(bitScan(square_bb));
+  const auto square = static_cast<unsigned char>(TemplatedCudaTzcnt64(square_bb));
   return magicAttacks(sq_bishop_magics_fancy(square), sqBishopAttacksMasked(square), occupancy,
                       kBishopMagicShift);
 }

@@ -45,3 +45,12 @@ Bitboard RootEnPassantMask(std::string_view fen) {
   if (side[0] == 'b') return 1ULL << ((128u - x) % 64);
   return 0;
 }
+
+Position PositionFromFen(std::string_view fen) {
+  const Bitboard ep_mask = RootEnPassantMask(fen);
+  unsigned status = FenField(fen, 1) == "w" ? status_bits::kWhiteToMove : 0;
+  for (const char c : FenField(fen, 2))
+    status |= c == 'Q' ? 8u : c == 'K' ? 4u : c == 'q' ? 2u : c == 'k' ? 1u : 0u;
+  if (ep_mask != 0) status |= status_bits::kHasEnPassantPawn;
+  return Position{BoardFromFen(fen), ep_mask, static_cast<unsigned char>(status)};
+}

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "chess/board.h"
+#include "chess/position.h"
 
 // The `index`-th space-separated field of `fen` (0 is the placement), or an
 // empty view when there are fewer fields.
@@ -21,3 +22,7 @@ Board BoardFromFen(std::string_view fen);
 // For files a..h that is the rank-5 (white to move) or rank-4 (black to move)
 // square of the pawn that just advanced two squares; the rank digit is unread.
 Bitboard RootEnPassantMask(std::string_view fen);
+
+// The position of a FEN: BoardFromFen's board, the status byte from the
+// side, castling and en-passant fields, and RootEnPassantMask's ep_mask.
+Position PositionFromFen(std::string_view fen);

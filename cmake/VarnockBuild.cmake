@@ -31,6 +31,13 @@ endif()
 target_compile_options(varnock_options INTERFACE
   $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:Clang>>:-fconstexpr-steps=100000000>)
 
+# The CPU build compiles the generator specialisations that several
+# translation units use once, in a library they link (see
+# movegen/count_instances.h); a CUDA module keeps its own copies.
+if(NOT VARNOCK_CUDA)
+  target_compile_definitions(varnock_options INTERFACE VARNOCK_SHARED_INSTANCES=1)
+endif()
+
 if(VARNOCK_CUDA)
   target_compile_options(varnock_options INTERFACE
     $<$<COMPILE_LANGUAGE:CUDA>:--expt-relaxed-constexpr -Xcudafe --display_error_number>)

@@ -17,8 +17,8 @@ unsigned ExpansionBlocks(std::uint32_t d2_rows) {
 
 }  // namespace
 
-RampPosition ScenarioRoot(const CorpusEntry& entry) {
-  return RampPosition{BoardFromFen(entry.fen), RootEnPassantMask(entry.fen),
+Position ScenarioRoot(const CorpusEntry& entry) {
+  return Position{BoardFromFen(entry.fen), RootEnPassantMask(entry.fen),
                       RootStatusByte(entry)};
 }
 
@@ -33,7 +33,7 @@ ResultRow ScenarioContext::Row() const {
 
 void RunScenario(const ConveyorOptions& options, const CorpusEntry& entry,
                  const ConveyorPool& pool, std::ostream& output) {
-  const RampPosition root = ScenarioRoot(entry);
+  const Position root = ScenarioRoot(entry);
   const bool root_white = (root.status & status_bits::kWhiteToMove) != 0;
   const ScenarioContext scenario{options, entry, pool, output, !root_white,
                                  ConveyorPoolBytes(options)};

@@ -13,7 +13,7 @@
 
 // The root the kernels receive for a corpus row: the FEN's board, its
 // ep_mask by RootEnPassantMask and the stored status byte.
-RampPosition ScenarioRoot(const CorpusEntry& entry);
+Position ScenarioRoot(const CorpusEntry& entry);
 
 // Builds the rows two plies below the root, expands them into the ply-3
 // frontier, checks it against the entry's depth-3 count and runs the waves,

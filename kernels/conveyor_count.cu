@@ -21,7 +21,7 @@ __device__ __forceinline__ void CountLegalMoves(unsigned int n, PositionOf posit
   unsigned long long moves = 0;
   unsigned long long dead = 0;
   ForEachGridIndex(n, [&](unsigned int i) {
-    const RampPosition p = position_of(i);
+    const Position p = position_of(i);
     const unsigned long long m = TemplatedRampDispatchCount(p.status, p.board, p.ep_mask);
     moves += m;
     dead += m == 0;
@@ -63,7 +63,7 @@ __device__ void ConveyorCountTwoPlyImpl(const RampBits* rows, unsigned int n,
   ConveyorCountTwoPlyReplies sums;
   unsigned long long dead_rows = 0;
   ForEachGridIndex(n, [&](unsigned int i) {
-    const RampPosition p = TemplatedUnpackRamp(rows[i]);
+    const Position p = TemplatedUnpackRamp(rows[i]);
     const unsigned long long before = sums.children;
     TemplatedRampDispatchForEachSide<Hi, ConveyorCountTwoPlyReplies>(p.status, p.board,
                                                                      p.ep_mask, sums);

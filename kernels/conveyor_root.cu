@@ -53,19 +53,15 @@ __device__ VARNOCK_NOINLINE void CollectRootMoves(const Board& root, unsigned lo
 }
 
 __device__ VARNOCK_NOINLINE unsigned int CountRowMoves(const RampBits& row) {
-  const RampPosition p = TemplatedUnpackRamp(row);
+  const Position p = TemplatedUnpackRamp(row);
   return static_cast<unsigned int>(TemplatedRampDispatchCount(p.status, p.board, p.ep_mask));
 }
 
 __device__ VARNOCK_NOINLINE void EmitRowChildren(const RampBits& row, RampBits* out,
                                              unsigned int capacity, unsigned int first) {
-  const RampPosition p = TemplatedUnpackRamp(row);
+  const Position p = TemplatedUnpackRamp(row);
   TemplatedRampEmitFat emit{{}, out, capacity, first};
-  if (p.status & status_bits::kWhiteToMove) {
-    TemplatedRampDispatchForEachUpper32<TemplatedRampEmitFat>(p.status, p.board, p.ep_mask, emit);
-  } else {
-    TemplatedRampDispatchForEachLower32<TemplatedRampEmitFat>(p.status, p.board, p.ep_mask, emit);
-  }
+  TemplatedRampDispatchForEachStatus<TemplatedRampEmitFat>(p.status, p.board, p.ep_mask, emit);
 }
 
 __global__ void ConveyorFusedRootKernel(Board root, unsigned long long ep_mask,

@@ -32,7 +32,7 @@ __device__ __forceinline__ void ConveyorEmitDescImpl(const RampBits* rows, unsig
                                                      TemplatedMoveDesc* out, unsigned int cap,
                                                      unsigned long long* count) {
   ForEachGridIndex(n, [&](unsigned int i) {
-    const RampPosition p = TemplatedUnpackRamp(rows[i]);
+    const Position p = TemplatedUnpackRamp(rows[i]);
     TemplatedRampEmitDescAtomic emit{{}, rows[i], i, out, cap, count};
     TemplatedRampDispatchForEachSide<Hi, TemplatedRampEmitDescAtomic>(p.status, p.board,
                                                                       p.ep_mask, emit);

@@ -4,6 +4,7 @@
 // TemplatedApplyDesc rebuilds that child exactly.
 #pragma once
 
+#include "chess/bit_ops.h"
 #include "chess/board.h"
 #include "device/facilities.h"
 #include "kernels/ramp_bits.h"
@@ -53,7 +54,7 @@ inline constexpr int kDescStatusShift = 20;
 
 // Square index of the single set bit of `bb`.
 __device__ __forceinline__ unsigned int TemplatedOneSquare(unsigned long long bb) {
-  return static_cast<unsigned int>(__ffsll(static_cast<long long>(bb)) - 1);
+  return static_cast<unsigned int>(TemplatedCudaTzcnt64(bb));
 }
 
 // Remove whatever piece of that colour stands on `square_bit` (a one-square
@@ -125,7 +126,7 @@ __device__ __forceinline__ TemplatedMoveDesc TemplatedPackDescFromDelta(
 
 // The position after the descriptor's move: the child board, its ep_mask and
 // its status byte, exactly as the generator built them.
-__device__ __forceinline__ RampPosition TemplatedApplyDesc(const RampBits& parent,
+__device__ __forceinline__ Position TemplatedApplyDesc(const RampBits& parent,
                                                            const TemplatedMoveDesc& d) {
   Bitboard p[12];
   for (int i = 0; i < 12; ++i) p[i] = parent.pieces[i];
@@ -170,12 +171,12 @@ __device__ __forceinline__ RampPosition TemplatedApplyDesc(const RampBits& paren
     }
   }
   const unsigned long long ep = (status & status_bits::kHasEnPassantPawn) ? to_bit : 0;
-  return RampPosition{BoardFromPieces(p), ep, status};
+  return Position{BoardFromPieces(p), ep, status};
 }
 
 // The even-ply position that descriptor j stands for; reply counting and the
 // advance both rebuild it through here, so they see the same positions.
-__device__ __forceinline__ RampPosition DescribedPosition(const RampBits* parents,
+__device__ __forceinline__ Position DescribedPosition(const RampBits* parents,
                                                           const TemplatedMoveDesc* descriptors,
                                                           unsigned int j) {
   const TemplatedMoveDesc d = descriptors[j];

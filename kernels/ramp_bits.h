@@ -2,6 +2,7 @@
 #pragma once
 
 #include "chess/board.h"
+#include "chess/position.h"
 #include "device/qualifiers.h"
 
 /* RampBits, 112 bytes, rows stored back to back (row i at byte 112 * i):
@@ -24,13 +25,6 @@ struct alignas(16) RampBits {
 };
 static_assert(sizeof(RampBits) == 112, "a frontier row is 112 bytes");
 
-// A position as the status dispatch takes it.
-struct RampPosition {
-  Board board;
-  unsigned long long ep_mask;
-  unsigned char status;
-};
-
 __host__ __device__ __forceinline__ RampBits TemplatedPackRamp(const Board& b,
                                                                unsigned long long ep_mask,
                                                                unsigned char status) {
@@ -47,6 +41,6 @@ __host__ __device__ __forceinline__ Board BoardFromPieces(const Bitboard (&p)[12
   return Board(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9], p[10], p[11]);
 }
 
-__host__ __device__ __forceinline__ RampPosition TemplatedUnpackRamp(const RampBits& row) {
-  return RampPosition{BoardFromPieces(row.pieces), row.ep_mask, row.status};
+__host__ __device__ __forceinline__ Position TemplatedUnpackRamp(const RampBits& row) {
+  return Position{BoardFromPieces(row.pieces), row.ep_mask, row.status};
 }

@@ -21,6 +21,26 @@ struct TemplatedRampEmitFatAtomic : ForwardingCallback<TemplatedRampEmitFatAtomi
   }
 };
 
+// Appends the children of one position whose side to move is White. Out of
+// line, and in the CPU build compiled once (ramp_emit_*.cpp) for the side
+// expansion and the descriptor advance, which both call it.
+template <bool White>
+__device__ VARNOCK_NOINLINE void TemplatedRampEmitChildrenAtomic(const Position& p, RampBits* out,
+                                                                 unsigned int capacity,
+                                                                 unsigned long long* counter) {
+  TemplatedRampEmitFatAtomic emit{{}, out, capacity, counter};
+  TemplatedRampDispatchForEachSide<White, TemplatedRampEmitFatAtomic>(p.status, p.board,
+                                                                     p.ep_mask, emit);
+}
+
+#define VARNOCK_RAMP_EMIT_INSTANCE_AS(kind, white)                                           \
+  kind void TemplatedRampEmitChildrenAtomic<white>(const Position&, RampBits*, unsigned int, \
+                                                   unsigned long long*);
+#if VARNOCK_SHARED_INSTANCES
+VARNOCK_RAMP_EMIT_INSTANCE_AS(extern template, false)
+VARNOCK_RAMP_EMIT_INSTANCE_AS(extern template, true)
+#endif
+
 // For every index i in [0, n): the children of position_of(i), whose side to
 // move is White, appended to `out`.
 template <bool White, class PositionOf>
@@ -28,9 +48,6 @@ __device__ __forceinline__ void EmitChildRowsAtomic(unsigned int n, PositionOf p
                                                     RampBits* out, unsigned int capacity,
                                                     unsigned long long* counter) {
   ForEachGridIndex(n, [&](unsigned int i) {
-    const RampPosition p = position_of(i);
-    TemplatedRampEmitFatAtomic emit{{}, out, capacity, counter};
-    TemplatedRampDispatchForEachSide<White, TemplatedRampEmitFatAtomic>(p.status, p.board,
-                                                                       p.ep_mask, emit);
+    TemplatedRampEmitChildrenAtomic<White>(position_of(i), out, capacity, counter);
   });
 }

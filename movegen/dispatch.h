@@ -1,7 +1,7 @@
 // Status dispatch: the one place where a runtime status byte becomes the
-// BoardStatus argument of a generator specialisation. Each function is a
-// switch with one direct call per status it covers; a byte outside its cases
-// counts 0 or delivers no child.
+// BoardStatus argument of a generator specialisation. Each switch has one
+// direct call per status it covers; a byte outside its cases counts 0 or
+// delivers no child.
 //
 // Enumeration is split at bit 5 (the side to move): Lower32 covers 0..31
 // (black to move), Upper32 32..63 (white to move), so an enumerating kernel
@@ -10,44 +10,100 @@
 
 #include "chess/board.h"
 #include "device/facilities.h"
+#include "movegen/count_instances.h"
 #include "movegen/generator.h"
+#include "movegen/status_cases.h"
 
-#define VARNOCK_STATUS_CASES_4(CASE, v) CASE(v) CASE(v + 1) CASE(v + 2) CASE(v + 3)
-#define VARNOCK_STATUS_CASES_16(CASE, v)                                  \
-  VARNOCK_STATUS_CASES_4(CASE, v)                                         \
-  VARNOCK_STATUS_CASES_4(CASE, v + 4) VARNOCK_STATUS_CASES_4(CASE, v + 8) \
-      VARNOCK_STATUS_CASES_4(CASE, v + 12)
-#define VARNOCK_STATUS_CASES_32(CASE, v) \
-  VARNOCK_STATUS_CASES_16(CASE, v) VARNOCK_STATUS_CASES_16(CASE, v + 16)
+// The switches below call visit.template Run<S>() with the specialisation
+// of the status byte, or nothing for a byte outside their cases.
+#define VARNOCK_VISIT_CASE(v)                  \
+  case v:                                      \
+    visit.template Run<StatusFromByte(v)>(); \
+    return;
+
+template <class Visit>
+__device__ __forceinline__ void TemplatedStatusSwitchLower32(unsigned char status, Visit& visit) {
+  switch (status) {
+    VARNOCK_LOWER32_STATUSES(VARNOCK_VISIT_CASE)
+    default:
+      return;
+  }
+}
+
+template <class Visit>
+__device__ __forceinline__ void TemplatedStatusSwitchUpper32(unsigned char status, Visit& visit) {
+  switch (status) {
+    VARNOCK_UPPER32_STATUSES(VARNOCK_VISIT_CASE)
+    default:
+      return;
+  }
+}
+
+template <class Visit>
+__device__ __forceinline__ void TemplatedStatusSwitchRoot(unsigned char status, Visit& visit) {
+  switch (status) {
+    VARNOCK_ROOT_STATUSES(VARNOCK_VISIT_CASE)
+    default:
+      return;
+  }
+}
+
+// The half of the side to move, chosen at compile time.
+template <bool White, class Visit>
+__device__ __forceinline__ void TemplatedStatusSwitchSide(unsigned char status, Visit& visit) {
+  if constexpr (White)
+    TemplatedStatusSwitchUpper32(status, visit);
+  else
+    TemplatedStatusSwitchLower32(status, visit);
+}
+
+// Any of the 64 statuses: the half is chosen by the byte's side bit.
+template <class Visit>
+__device__ __forceinline__ void TemplatedStatusSwitchAny(unsigned char status, Visit& visit) {
+  if (status & status_bits::kWhiteToMove)
+    TemplatedStatusSwitchUpper32(status, visit);
+  else
+    TemplatedStatusSwitchLower32(status, visit);
+}
+
+#undef VARNOCK_VISIT_CASE
+
+// Visit that enumerates one position with the status's specialisation.
+template <class CB>
+struct TemplatedForEachVisit {
+  const Board& b;
+  unsigned long long ep_mask;
+  CB& cb;
+
+  template <BoardStatus S>
+  __device__ __forceinline__ void Run() {
+    TemplatedLocalForEach<S, CB>(b, ep_mask, cb);
+  }
+};
 
 #define VARNOCK_COUNT_CASE(v) \
   case v:                     \
     return TemplatedLocalCountAt<StatusFromByte(v)>(b, ep_mask);
-#define VARNOCK_FOR_EACH_CASE(v)                                  \
-  case v:                                                         \
-    TemplatedLocalForEach<StatusFromByte(v), CB>(b, ep_mask, cb); \
-    return;
 
 __device__ __forceinline__ unsigned long long TemplatedRampDispatchCount(
     unsigned char status, const Board& b, unsigned long long ep_mask) {
   switch (status) {
-    VARNOCK_STATUS_CASES_32(VARNOCK_COUNT_CASE, 0)
-    VARNOCK_STATUS_CASES_32(VARNOCK_COUNT_CASE, 32)
+    VARNOCK_LOWER32_STATUSES(VARNOCK_COUNT_CASE)
+    VARNOCK_UPPER32_STATUSES(VARNOCK_COUNT_CASE)
     default:
       return 0;
   }
 }
+
+#undef VARNOCK_COUNT_CASE
 
 template <class CB>
 __device__ __forceinline__ void TemplatedRampDispatchForEachLower32(unsigned char status,
                                                                     const Board& b,
                                                                     unsigned long long ep_mask,
                                                                     CB& cb) {
-  switch (status) {
-    VARNOCK_STATUS_CASES_32(VARNOCK_FOR_EACH_CASE, 0)
-    default:
-      return;
-  }
+  TemplatedForEachVisit<CB> visit{b, ep_mask, cb};
+  TemplatedStatusSwitchLower32(status, visit);
 }
 
 template <class CB>
@@ -55,11 +111,8 @@ __device__ __forceinline__ void TemplatedRampDispatchForEachUpper32(unsigned cha
                                                                     const Board& b,
                                                                     unsigned long long ep_mask,
                                                                     CB& cb) {
-  switch (status) {
-    VARNOCK_STATUS_CASES_32(VARNOCK_FOR_EACH_CASE, 32)
-    default:
-      return;
-  }
+  TemplatedForEachVisit<CB> visit{b, ep_mask, cb};
+  TemplatedStatusSwitchUpper32(status, visit);
 }
 
 template <bool White, class CB>
@@ -67,39 +120,24 @@ __device__ __forceinline__ void TemplatedRampDispatchForEachSide(unsigned char s
                                                                  const Board& b,
                                                                  unsigned long long ep_mask,
                                                                  CB& cb) {
-  if constexpr (White)
-    TemplatedRampDispatchForEachUpper32<CB>(status, b, ep_mask, cb);
-  else
-    TemplatedRampDispatchForEachLower32<CB>(status, b, ep_mask, cb);
+  TemplatedForEachVisit<CB> visit{b, ep_mask, cb};
+  TemplatedStatusSwitchSide<White>(status, visit);
 }
 
-// The statuses a root position can have: every accepted root status is
-// among them.
+// Any of the 64 statuses: the half is chosen by the byte's side bit.
+template <class CB>
+__device__ __forceinline__ void TemplatedRampDispatchForEachStatus(unsigned char status,
+                                                                   const Board& b,
+                                                                   unsigned long long ep_mask,
+                                                                   CB& cb) {
+  TemplatedForEachVisit<CB> visit{b, ep_mask, cb};
+  TemplatedStatusSwitchAny(status, visit);
+}
+
+// The root statuses only (see VARNOCK_ROOT_STATUSES).
 template <class CB>
 __device__ __forceinline__ void TemplatedRampDispatchForEach(unsigned char status, const Board& b,
                                                              unsigned long long ep_mask, CB& cb) {
-  switch (status) {
-    VARNOCK_FOR_EACH_CASE(0)
-    VARNOCK_FOR_EACH_CASE(3)
-    VARNOCK_FOR_EACH_CASE(7)
-    VARNOCK_FOR_EACH_CASE(11)
-    VARNOCK_FOR_EACH_CASE(12)
-    VARNOCK_FOR_EACH_CASE(15)
-    VARNOCK_FOR_EACH_CASE(16)
-    VARNOCK_FOR_EACH_CASE(31)
-    VARNOCK_STATUS_CASES_16(VARNOCK_FOR_EACH_CASE, 32)
-    VARNOCK_FOR_EACH_CASE(48)
-    VARNOCK_FOR_EACH_CASE(51)
-    VARNOCK_FOR_EACH_CASE(55)
-    VARNOCK_FOR_EACH_CASE(59)
-    VARNOCK_FOR_EACH_CASE(63)
-    default:
-      return;
-  }
+  TemplatedForEachVisit<CB> visit{b, ep_mask, cb};
+  TemplatedStatusSwitchRoot(status, visit);
 }
-
-#undef VARNOCK_FOR_EACH_CASE
-#undef VARNOCK_COUNT_CASE
-#undef VARNOCK_STATUS_CASES_32
-#undef VARNOCK_STATUS_CASES_16
-#undef VARNOCK_STATUS_CASES_4

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "chess/attack_tables.h"
+#include "chess/bit_ops.h"
 #include "chess/board.h"
 #include "device/facilities.h"
-#include "movegen/bit_ops.h"
 
 namespace Chess_Lookup {
 namespace Lookup_CudaMagic {

@@ -7,18 +7,12 @@
 
 #include "host/corpus.h"
 #include "host/scenario_runner.h"
-#include "movegen/host_perft.h"
+#include "movegen/host_generator.h"
 
 // Test listings show a corpus row by its id.
 inline void PrintTo(const CorpusEntry& entry, std::ostream* out) { *out << entry.id; }
 
 namespace corpus_perft {
-
-// A corpus row's root as the runner hands it to the root kernel.
-inline PerftPosition Root(const CorpusEntry& entry) {
-  const RampPosition root = ScenarioRoot(entry);
-  return PerftPosition{root.board, root.status, root.ep_mask};
-}
 
 // Ply-7 counts above this take minutes on one core: the slow test has them.
 constexpr std::uint64_t kLightDepthSeven = 200'000'000;

@@ -12,7 +12,6 @@
 namespace {
 
 using kernels_test::Children;
-using kernels_test::PositionFromFen;
 using kernels_test::SamePosition;
 
 // Castling of both colours on both sides, en passant and promotions (also by
@@ -33,23 +32,23 @@ struct Seen {
   unsigned long long leaves = 0;
 };
 
-TemplatedMoveDesc Describe(const RampBits& row, const RampPosition& child, unsigned parent) {
+TemplatedMoveDesc Describe(const RampBits& row, const Position& child, unsigned parent) {
   return TemplatedPackDescFromDelta(row, child.board, child.ep_mask, child.status, parent);
 }
 
 // Checks the descriptor of every move of every position down to `depth`
 // plies below p.
-void CheckTree(const RampPosition& p, int depth, Seen& seen) {
+void CheckTree(const Position& p, int depth, Seen& seen) {
   if (depth == 0) {
     ++seen.leaves;
     return;
   }
   const RampBits row = TemplatedPackRamp(p.board, p.ep_mask, p.status);
   const bool white = (p.status & status_bits::kWhiteToMove) != 0;
-  for (const RampPosition& child : Children(p)) {
+  for (const Position& child : Children(p)) {
     const TemplatedMoveDesc d = Describe(row, child, 123456789u);
     ASSERT_EQ(d.parent, 123456789u);
-    const RampPosition rebuilt = TemplatedApplyDesc(row, d);
+    const Position rebuilt = TemplatedApplyDesc(row, d);
     ASSERT_TRUE(SamePosition(rebuilt, child))
         << "status " << int(p.status) << " move " << std::hex << d.move;
     seen.kind[white][(d.move >> 15) & 3] = true;
@@ -64,7 +63,7 @@ TEST_F(MoveDescriptors, RebuildEveryMoveOfTheCorpusTreesToPlyFour) {
   Seen seen;
   for (const CorpusEntry& e : Corpus()) {
     SCOPED_TRACE(e.id);
-    const RampPosition root = ScenarioRoot(e);
+    const Position root = ScenarioRoot(e);
     Seen tree;
     CheckTree(root, 3, tree);
     // The walk reached every ply-3 position; now every move from them.
@@ -101,11 +100,11 @@ TEST_F(MoveDescriptors, SpecialMovesRebuildTheExpectedBoards) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.child);
-    const RampPosition parent = PositionFromFen(c.parent);
-    const RampPosition expected = PositionFromFen(c.child);
+    const Position parent = PositionFromFen(c.parent);
+    const Position expected = PositionFromFen(c.child);
     const RampBits row = TemplatedPackRamp(parent.board, parent.ep_mask, parent.status);
-    const std::vector<RampPosition> children = Children(parent);
-    const auto it = std::find_if(children.begin(), children.end(), [&](const RampPosition& ch) {
+    const std::vector<Position> children = Children(parent);
+    const auto it = std::find_if(children.begin(), children.end(), [&](const Position& ch) {
       return ch.board == expected.board;
     });
     ASSERT_NE(it, children.end());
@@ -118,11 +117,11 @@ TEST_F(MoveDescriptors, SpecialMovesRebuildTheExpectedBoards) {
 TEST_F(MoveDescriptors, EmissionWritesOneDescriptorPerMove) {
   for (const char* fen : kSpecialMoves) {
     SCOPED_TRACE(fen);
-    const RampPosition p = PositionFromFen(fen);
+    const Position p = PositionFromFen(fen);
     const std::vector<RampBits> rows(3, TemplatedPackRamp(p.board, p.ep_mask, p.status));
     std::vector<std::tuple<unsigned, unsigned>> expected;
     for (unsigned i = 0; i < rows.size(); ++i) {
-      for (const RampPosition& child : Children(p)) {
+      for (const Position& child : Children(p)) {
         const TemplatedMoveDesc d = Describe(rows[i], child, i);
         expected.emplace_back(d.parent, d.move);
       }

@@ -50,7 +50,7 @@ TEST_F(ExpandKernel, CountsEveryCorpusScenarioAtPlyThree) {
 std::vector<std::string> ExpectedRows(const std::vector<RampBits>& d2) {
   std::vector<RampBits> rows;
   for (const RampBits& row : d2) {
-    for (const RampPosition& c : Children(TemplatedUnpackRamp(row))) {
+    for (const Position& c : Children(TemplatedUnpackRamp(row))) {
       rows.push_back(TemplatedPackRamp(c.board, c.ep_mask, c.status));
     }
   }

@@ -10,7 +10,6 @@
 namespace {
 
 using kernels_test::Children;
-using kernels_test::PositionFromFen;
 using kernels_test::RunRoot;
 using kernels_test::SamePosition;
 
@@ -20,14 +19,14 @@ constexpr const char* kKiwipete =
 constexpr const char* kMirror = "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1";
 
 TEST(RampRows, PackThenUnpackGivesThePositionBack) {
-  const RampPosition cases[] = {
+  const Position cases[] = {
       PositionFromFen(kStart),
       PositionFromFen(kKiwipete),
       PositionFromFen("8/8/8/KPp4r/8/8/8/7k w - c6 0 1"),
       // A mask without status bit 4 is kept as it is.
-      RampPosition{PositionFromFen(kStart).board, 1ULL << 37, 15},
+      Position{PositionFromFen(kStart).board, 1ULL << 37, 15},
   };
-  for (const RampPosition& p : cases) {
+  for (const Position& p : cases) {
     const RampBits row = TemplatedPackRamp(p.board, p.ep_mask, p.status);
     EXPECT_TRUE(SamePosition(TemplatedUnpackRamp(row), p));
   }
@@ -48,10 +47,10 @@ class RootKernel : public kernels_test::KernelTest {};
 
 // The d2 rows in the order the root kernel must produce: the children of the
 // root's first move, then those of its second, each in the generator's order.
-std::vector<RampPosition> GrandchildrenInOrder(const RampPosition& root) {
-  std::vector<RampPosition> expected;
-  for (const RampPosition& child : Children(root)) {
-    for (const RampPosition& grandchild : Children(child)) expected.push_back(grandchild);
+std::vector<Position> GrandchildrenInOrder(const Position& root) {
+  std::vector<Position> expected;
+  for (const Position& child : Children(root)) {
+    for (const Position& grandchild : Children(child)) expected.push_back(grandchild);
   }
   return expected;
 }
@@ -64,10 +63,10 @@ TEST_F(RootKernel, WritesEveryPlyTwoPositionInGeneratorOrder) {
   // The mirror has black to move, so its ply-1 rows take the Upper32 path.
   for (const Case& c : {Case{kStart, 400}, Case{kKiwipete, 2039}, Case{kMirror, 264}}) {
     SCOPED_TRACE(c.fen);
-    const RampPosition root = PositionFromFen(c.fen);
+    const Position root = PositionFromFen(c.fen);
     const auto result = RunRoot(root);
     EXPECT_EQ(result.total, c.total);
-    const std::vector<RampPosition> expected = GrandchildrenInOrder(root);
+    const std::vector<Position> expected = GrandchildrenInOrder(root);
     ASSERT_EQ(result.rows.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
       ASSERT_TRUE(SamePosition(TemplatedUnpackRamp(result.rows[i]), expected[i])) << "row " << i;
@@ -78,13 +77,13 @@ TEST_F(RootKernel, WritesEveryPlyTwoPositionInGeneratorOrder) {
 TEST_F(RootKernel, FirstStartRowIsH7H6AfterH2H3) {
   const auto result = RunRoot(PositionFromFen(kStart));
   ASSERT_GE(result.rows.size(), 1u);
-  const RampPosition expected =
+  const Position expected =
       PositionFromFen("rnbqkbnr/ppppppp1/7p/8/8/7P/PPPPPPP1/RNBQKBNR w KQkq - 0 2");
   EXPECT_TRUE(SamePosition(TemplatedUnpackRamp(result.rows[0]), expected));
 }
 
 TEST_F(RootKernel, CapacityLimitsTheRowsButNotTheTotal) {
-  const RampPosition root = PositionFromFen(kStart);
+  const Position root = PositionFromFen(kStart);
   const auto full = RunRoot(root);
 
   RampBits sentinel{};
@@ -101,7 +100,7 @@ TEST_F(RootKernel, CapacityLimitsTheRowsButNotTheTotal) {
 }
 
 TEST_F(RootKernel, TwoRunsWriteIdenticalBytes) {
-  const RampPosition root = PositionFromFen(kKiwipete);
+  const Position root = PositionFromFen(kKiwipete);
   const auto first = RunRoot(root);
   const auto second = RunRoot(root);
   ASSERT_EQ(first.rows.size(), second.rows.size());

@@ -19,15 +19,9 @@
 #include "kernels/conveyor_counters.h"
 #include "kernels/conveyor_kernels.h"
 #include "kernels/ramp_bits.h"
-#include "movegen/host_perft.h"
+#include "movegen/host_generator.h"
 
 namespace kernels_test {
-
-// Board, status byte and ep_mask of a FEN, as host perft reads them.
-inline RampPosition PositionFromFen(std::string_view fen) {
-  const PerftPosition p = PerftPositionFromFen(fen);
-  return RampPosition{p.board, p.ep_mask, p.status};
-}
 
 // The wave kernels' launch configuration, as the host launches them.
 inline gpu::Dim3 WaveGrid(std::size_t n) { return gpu::Dim3{LaunchGrid(n), 1, 1}; }
@@ -40,7 +34,7 @@ struct RootResult {
   unsigned long long total = 0;
 };
 
-inline RootResult RunRoot(const RampPosition& root, unsigned capacity = 65536) {
+inline RootResult RunRoot(const Position& root, unsigned capacity = 65536) {
   RootResult result;
   result.rows.assign(capacity, RampBits{});
   ConveyorCounters counters{};
@@ -52,7 +46,7 @@ inline RootResult RunRoot(const RampPosition& root, unsigned capacity = 65536) {
 }
 
 // The first odd frontier (ply 3 below `root`), all rows written.
-inline std::vector<RampBits> Ply3Frontier(const RampPosition& root) {
+inline std::vector<RampBits> Ply3Frontier(const Position& root) {
   const std::vector<RampBits> d2 = RunRoot(root).rows;
   std::vector<RampBits> out(1 << 17);
   unsigned long long count = 0;
@@ -64,14 +58,15 @@ inline std::vector<RampBits> Ply3Frontier(const RampPosition& root) {
   return out;
 }
 
-// Every child of a position, in the generator's order, as the generator
-// hands it to a callback (the generator run directly on the host).
-std::vector<RampPosition> Children(const RampPosition& p);
+// Every child of a position, in the generator's order (the generator run
+// directly on the host).
+inline std::vector<Position> Children(const Position& p) {
+  std::vector<Position> children;
+  for (const GeneratedChild& child : HostChildren(p)) children.push_back(child.position);
+  return children;
+}
 
-// Number of legal moves of a position, through the count dispatch.
-unsigned long long LegalMoveCount(const RampPosition& p);
-
-inline bool SamePosition(const RampPosition& a, const RampPosition& b) {
+inline bool SamePosition(const Position& a, const Position& b) {
   return a.board == b.board && a.ep_mask == b.ep_mask && a.status == b.status;
 }
 

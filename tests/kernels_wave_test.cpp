@@ -29,7 +29,7 @@ class WaveKernels : public kernels_test::KernelTest {
   static void SetUpTestSuite() {
     KernelTest::SetUpTestSuite();
     frontier_ = new std::vector<RampBits>(kernels_test::Ply3Frontier(
-        kernels_test::PositionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1")));
+        PositionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1")));
   }
   static void TearDownTestSuite() {
     delete frontier_;
@@ -183,13 +183,13 @@ TEST_F(WaveKernels, PositionsWithoutMovesAreCountedAsTerminal) {
   Counters expected;
   for (const char* fen : {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",
                           "K7/8/1k6/8/8/8/8/7r b - - 0 1"}) {
-    const RampPosition p = kernels_test::PositionFromFen(fen);
+    const Position p = PositionFromFen(fen);
     rows.push_back(TemplatedPackRamp(p.board, p.ep_mask, p.status));
-    const std::vector<RampPosition> children = kernels_test::Children(p);
+    const std::vector<Position> children = kernels_test::Children(p);
     expected.intermediate += children.size();
     expected.parent_terminal += children.empty();
-    for (const RampPosition& c : children) {
-      const unsigned long long r = kernels_test::LegalMoveCount(c);
+    for (const Position& c : children) {
+      const unsigned long long r = HostMoveCount(c);
       expected.total += r;
       expected.terminal += r == 0;
     }

@@ -3,12 +3,18 @@
 // en passant, promotion and castling, and the status dispatch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "chess/fen.h"
 #include "chess/lookup_tables.h"
-#include "movegen/host_perft.h"
+#include "movegen/board_moves.h"
+#include "movegen/host_generator.h"
+#include "movegen/lookups.h"
+#include "movegen/pawn_shifts.h"
+#include "movegen/piece_sets.h"
+#include "movegen/status_cases.h"
 
 namespace {
 
@@ -20,40 +26,23 @@ const char* const kKiwipete =
 
 // One delivered child: move kind, child status byte, child ep_mask, board.
 struct Child {
-  int kind;
+  MoveKind kind;
   unsigned status;
   Bitboard ep;
   Board board;
 };
 
-// Records every child in delivery order.
-struct Recorder {
+std::vector<Child> Children(unsigned char status, const Board& board, Bitboard ep_mask,
+                            StatusSwitch via = StatusSwitch::Side) {
   std::vector<Child> children;
-
-  template <int Kind, BoardStatus S>
-  void AddF(const Board& child, unsigned long long child_ep) {
-    children.push_back({Kind, TemplatedStatusByte<S>(), child_ep, child});
-  }
-  template <BoardStatus S>
-  void Add(const Board& child, unsigned long long child_ep) {
-    AddF<-1, S>(child, child_ep);
-  }
-};
-
-std::vector<Child> Children(unsigned char status, const Board& board, Bitboard ep_mask) {
-  Recorder recorder;
-  if (status & status_bits::kWhiteToMove)
-    TemplatedRampDispatchForEachSide<true>(status, board, ep_mask, recorder);
-  else
-    TemplatedRampDispatchForEachSide<false>(status, board, ep_mask, recorder);
-  return recorder.children;
+  for (const GeneratedChild& c : HostChildren(Position{board, ep_mask, status}, via))
+    children.push_back({c.kind, c.position.status, c.position.ep_mask, c.position.board});
+  return children;
 }
 
-std::vector<Child> Children(const PerftPosition& p) {
-  return Children(p.status, p.board, p.ep_mask);
-}
+std::vector<Child> Children(const Position& p) { return Children(p.status, p.board, p.ep_mask); }
 
-int CountKind(const std::vector<Child>& children, int kind) {
+int CountKind(const std::vector<Child>& children, MoveKind kind) {
   int n = 0;
   for (const Child& c : children) n += c.kind == kind;
   return n;
@@ -136,17 +125,17 @@ TEST_F(MovegenTest, StartPositionOrderStatusesAndEpMasks) {
   const Board start = BoardFromFen(kStart);
   const std::vector<Child> children = Children(47, start, 0);
   ASSERT_EQ(children.size(), 20u);
-  EXPECT_EQ(TemplatedRampDispatchCount(47, start, 0), 20u);
-  EXPECT_EQ(TemplatedRampDispatchCount(15, start, 0), 20u);
+  EXPECT_EQ(HostMoveCount(Position{start, 0, 47}), 20u);
+  EXPECT_EQ(HostMoveCount(Position{start, 0, 15}), 20u);
   for (int i = 0; i < 8; ++i) {
     const Child& single = children[i];
-    EXPECT_EQ(single.kind, 3);
+    EXPECT_EQ(single.kind, MoveKind::PawnAdvance);
     EXPECT_EQ(single.status, 15u);
     EXPECT_EQ(single.ep, 0u);
     // h-file first: the destinations ascend from h3 to a3.
     EXPECT_EQ(single.board.WhitePawns & ~start.WhitePawns, Sq("h3") << i);
     const Child& double_step = children[8 + i];
-    EXPECT_EQ(double_step.kind, 4);
+    EXPECT_EQ(double_step.kind, MoveKind::PawnDoubleAdvance);
     EXPECT_EQ(double_step.status, 31u);
     EXPECT_EQ(double_step.ep, Sq("h4") << i);
     EXPECT_EQ(double_step.board.WhitePawns & ~start.WhitePawns, Sq("h4") << i);
@@ -154,7 +143,7 @@ TEST_F(MovegenTest, StartPositionOrderStatusesAndEpMasks) {
   // g1 before b1, each knight's destinations ascending.
   const Bitboard knight_targets[4] = {Sq("h3"), Sq("f3"), Sq("c3"), Sq("a3")};
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(children[16 + i].kind, 6);
+    EXPECT_EQ(children[16 + i].kind, MoveKind::Knight);
     EXPECT_EQ(children[16 + i].status, 15u);
     EXPECT_EQ(children[16 + i].board.WhiteKnights & ~start.WhiteKnights, knight_targets[i]);
   }
@@ -199,12 +188,12 @@ const MoveCase kMoveCases[] = {
 
 TEST_F(MovegenTest, KnownMoveCounts) {
   for (const MoveCase& c : kMoveCases) {
-    const PerftPosition p = PerftPositionFromFen(c.fen);
+    const Position p = PositionFromFen(c.fen);
     const std::vector<Child> children = Children(p);
-    const size_t count = TemplatedRampDispatchCount(p.status, p.board, p.ep_mask);
+    const size_t count = HostMoveCount(p);
     EXPECT_EQ(children.size(), c.moves) << c.fen;
     EXPECT_EQ(count, children.size()) << c.fen;
-    EXPECT_EQ(CountKind(children, 5), c.en_passant) << c.fen;
+    EXPECT_EQ(CountKind(children, MoveKind::EnPassant), c.en_passant) << c.fen;
     // Castling is the only move that carries the king two files.
     int castling = 0;
     const Bitboard king =
@@ -217,21 +206,21 @@ TEST_F(MovegenTest, KnownMoveCounts) {
 
 TEST_F(MovegenTest, DoubleCheckLeavesOnlyKingSteps) {
   const std::vector<Child> children =
-      Children(PerftPositionFromFen("4r2k/8/8/8/8/3n4/8/4K3 w - - 0 1"));
+      Children(PositionFromFen("4r2k/8/8/8/8/3n4/8/4K3 w - - 0 1"));
   ASSERT_EQ(children.size(), 3u);
-  for (const Child& c : children) EXPECT_EQ(c.kind, 0);
+  for (const Child& c : children) EXPECT_EQ(c.kind, MoveKind::King);
 }
 
 TEST_F(MovegenTest, PromotionsComeQueenKnightBishopRook) {
-  const PerftPosition p = PerftPositionFromFen("7k/P7/8/8/8/8/8/K7 w - - 0 1");
+  const Position p = PositionFromFen("7k/P7/8/8/8/8/8/K7 w - - 0 1");
   const std::vector<Child> children = Children(p);
   ASSERT_EQ(children.size(), 7u);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(children[i].kind, 0);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(children[i].kind, MoveKind::King);
   const Bitboard Board::*const pieces[4] = {&Board::WhiteQueens, &Board::WhiteKnights,
                                             &Board::WhiteBishops, &Board::WhiteRooks};
   for (int i = 0; i < 4; ++i) {
     const Child& c = children[3 + i];
-    EXPECT_EQ(c.kind, 3);
+    EXPECT_EQ(c.kind, MoveKind::PawnAdvance);
     EXPECT_EQ(c.status, 0u);
     EXPECT_EQ(c.board.*pieces[i], Sq("a8"));
     EXPECT_EQ(c.board.WhitePawns, 0u);
@@ -241,10 +230,11 @@ TEST_F(MovegenTest, PromotionsComeQueenKnightBishopRook) {
 
 TEST_F(MovegenTest, CapturingPromotionsComeBeforeAdvancesWithTheirKinds) {
   // b7 takes a8 (left, towards the a-file), takes c8 (right) and advances.
-  const PerftPosition p = PerftPositionFromFen("n1n4k/1P6/8/8/8/8/8/K7 w - - 0 1");
+  const Position p = PositionFromFen("n1n4k/1P6/8/8/8/8/8/K7 w - - 0 1");
   const std::vector<Child> children = Children(p);
   ASSERT_EQ(children.size(), 3u + 12u);
-  const int kinds[3] = {1, 2, 3};
+  const MoveKind kinds[3] = {MoveKind::PawnCaptureLeft, MoveKind::PawnCaptureRight,
+                             MoveKind::PawnAdvance};
   const Bitboard targets[3] = {Sq("a8"), Sq("c8"), Sq("b8")};
   for (int m = 0; m < 3; ++m)
     for (int i = 0; i < 4; ++i) {
@@ -258,13 +248,13 @@ TEST_F(MovegenTest, CapturingPromotionsComeBeforeAdvancesWithTheirKinds) {
 TEST_F(MovegenTest, KingAndCornerRookMovesGiveUpTheirRights) {
   // White holds only the king-side right: every child has status 0.
   const std::vector<Child> children =
-      Children(PerftPositionFromFen("k7/8/8/8/8/8/8/4K2R w K - 0 1"));
+      Children(PositionFromFen("k7/8/8/8/8/8/8/4K2R w K - 0 1"));
   EXPECT_EQ(children.size(), 15u);
   for (const Child& c : children) EXPECT_EQ(c.status, 0u);
   // With all rights: the a1 rook drops Q, the h1 rook drops K, the king
   // both, the other side's rights stay.
-  for (const Child& c : Children(PerftPositionFromFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"))) {
-    if (c.kind == 0) {
+  for (const Child& c : Children(PositionFromFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"))) {
+    if (c.kind == MoveKind::King) {
       EXPECT_EQ(c.status, 3u);
     } else if ((c.board.WhiteRooks & Sq("a1")) == 0) {
       EXPECT_EQ(c.status, 7u);
@@ -273,87 +263,74 @@ TEST_F(MovegenTest, KingAndCornerRookMovesGiveUpTheirRights) {
     }
   }
   // A capture on the enemy corner keeps the enemy's right.
-  for (const Child& c : Children(PerftPositionFromFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"))) {
+  for (const Child& c : Children(PositionFromFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"))) {
     if (c.board.BlackRooks != (Sq("a8") | Sq("h8"))) {
       EXPECT_EQ(c.status & 3u, 3u);
     }
   }
 }
 
-// Callback that checks the child status of every knight move against the
-// parent's byte: the side flips, the en-passant flag clears, rights stay.
-struct KnightStatusCheck {
-  unsigned parent;
-  int knight_moves = 0;
-
-  template <int Kind, BoardStatus S>
-  void AddF(const Board&, unsigned long long) {
-    if (Kind != 6) return;
-    ++knight_moves;
-    EXPECT_EQ(TemplatedStatusByte<S>(), (parent ^ 32u) & ~16u) << "parent " << parent;
-  }
-  template <BoardStatus S>
-  void Add(const Board&, unsigned long long) {}
-};
-
+// Every byte reaches its own specialisation: the child status of each knight
+// move is the parent's byte with the side flipped and the en-passant flag
+// cleared, the rights kept.
 TEST_F(MovegenTest, DispatchReachesTheSpecialisationOfEveryByte) {
   const Board board = BoardFromFen("4k3/8/8/8/8/8/8/N3K2n w - - 0 1");
   for (unsigned v = 0; v < 64; ++v) {
-    KnightStatusCheck check{v};
-    if (v & 32)
-      TemplatedRampDispatchForEachSide<true>(static_cast<unsigned char>(v), board, 0, check);
-    else
-      TemplatedRampDispatchForEachSide<false>(static_cast<unsigned char>(v), board, 0, check);
-    EXPECT_EQ(check.knight_moves, 2) << v;
+    int knight_moves = 0;
+    for (const Child& c : Children(static_cast<unsigned char>(v), board, 0)) {
+      if (c.kind != MoveKind::Knight) continue;
+      ++knight_moves;
+      EXPECT_EQ(c.status, (v ^ 32u) & ~16u) << "parent " << v;
+    }
+    EXPECT_EQ(knight_moves, 2) << v;
     EXPECT_EQ(StatusByteOf(StatusFromByte(v)), v);
   }
 }
 
 TEST_F(MovegenTest, DispatchIgnoresBytesOutsideItsCases) {
   const Board start = BoardFromFen(kStart);
-  Recorder recorder;
-  TemplatedRampDispatchForEachLower32(47, start, 0, recorder);
-  TemplatedRampDispatchForEachUpper32(15, start, 0, recorder);
-  TemplatedRampDispatchForEachUpper32(64 + 47, start, 0, recorder);
-  TemplatedRampDispatchForEach(1, start, 0, recorder);
-  TemplatedRampDispatchForEach(49, start, 0, recorder);
-  EXPECT_TRUE(recorder.children.empty());
-  EXPECT_EQ(TemplatedRampDispatchCount(64, start, 0), 0u);
-  EXPECT_EQ(TemplatedRampDispatchCount(255, start, 0), 0u);
+  EXPECT_TRUE(Children(47, start, 0, StatusSwitch::Lower32).empty());
+  EXPECT_TRUE(Children(15, start, 0, StatusSwitch::Upper32).empty());
+  EXPECT_TRUE(Children(64 + 47, start, 0, StatusSwitch::Upper32).empty());
+  EXPECT_TRUE(Children(1, start, 0, StatusSwitch::Root).empty());
+  EXPECT_TRUE(Children(49, start, 0, StatusSwitch::Root).empty());
+  EXPECT_EQ(HostMoveCount(Position{start, 0, 64}), 0u);
+  EXPECT_EQ(HostMoveCount(Position{start, 0, 255}), 0u);
 }
 
 TEST_F(MovegenTest, RootDispatchCoversTheRootStatuses) {
   const unsigned root_statuses[] = {0,  3,  7,  11, 12, 15, 16, 31, 32, 33, 34, 35, 36, 37, 38,
                                     39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 51, 55, 59, 63};
+  ASSERT_TRUE(std::ranges::equal(root_statuses, kRootDispatchStatuses));
   const Board start = BoardFromFen(kStart);
   for (const unsigned v : root_statuses) {
-    Recorder root;
-    TemplatedRampDispatchForEach(static_cast<unsigned char>(v), start, 0, root);
-    const std::vector<Child> side = Children(static_cast<unsigned char>(v), start, 0);
-    ASSERT_EQ(root.children.size(), side.size()) << v;
+    const auto status = static_cast<unsigned char>(v);
+    const std::vector<Child> root = Children(status, start, 0, StatusSwitch::Root);
+    const std::vector<Child> side = Children(status, start, 0);
+    ASSERT_EQ(root.size(), side.size()) << v;
     for (size_t i = 0; i < side.size(); ++i) {
-      EXPECT_EQ(root.children[i].board, side[i].board);
-      EXPECT_EQ(root.children[i].status, side[i].status);
+      EXPECT_EQ(root[i].board, side[i].board);
+      EXPECT_EQ(root[i].status, side[i].status);
     }
   }
 }
 
 TEST_F(MovegenTest, EnPassantStatusWithoutPawnFindsNoCapture) {
-  const PerftPosition p = PerftPositionFromFen(kStart);
+  const Position p = PositionFromFen(kStart);
   const std::vector<Child> children = Children(48, p.board, 0);
   EXPECT_EQ(children.size(), 20u);
-  EXPECT_EQ(CountKind(children, 5), 0);
+  EXPECT_EQ(CountKind(children, MoveKind::EnPassant), 0);
 }
 
 TEST_F(MovegenTest, FenFieldsGiveStatusAndEpMask) {
-  const PerftPosition white = PerftPositionFromFen("4k3/8/8/3pP3/8/8/8/4K3 w - e6 0 1");
+  const Position white = PositionFromFen("4k3/8/8/3pP3/8/8/8/4K3 w - e6 0 1");
   EXPECT_EQ(white.status, 48u);
   EXPECT_EQ(white.ep_mask, 1ULL << 35);
-  const PerftPosition black = PerftPositionFromFen("4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1");
+  const Position black = PositionFromFen("4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1");
   EXPECT_EQ(black.status, 16u);
   EXPECT_EQ(black.ep_mask, 1ULL << 28);
-  EXPECT_EQ(PerftPositionFromFen("r3k2r/8/8/8/8/8/8/R3K2R w Qkq - 0 1").status, 43u);
-  EXPECT_EQ(PerftPositionFromFen(kStart).status, 47u);
+  EXPECT_EQ(PositionFromFen("r3k2r/8/8/8/8/8/8/R3K2R w Qkq - 0 1").status, 43u);
+  EXPECT_EQ(PositionFromFen(kStart).status, 47u);
 }
 
 }  // namespace

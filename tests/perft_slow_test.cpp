@@ -23,7 +23,7 @@ class PerftSlowTest : public ::testing::TestWithParam<CorpusEntry> {
 
 TEST_P(PerftSlowTest, CorpusDepthSeven) {
   const CorpusEntry& entry = GetParam();
-  EXPECT_EQ(HostPerft(corpus_perft::Root(entry), 7), entry.expected_d7);
+  EXPECT_EQ(HostPerft(ScenarioRoot(entry), 7), entry.expected_d7);
 }
 
 INSTANTIATE_TEST_SUITE_P(HeavyRows, PerftSlowTest, ::testing::ValuesIn(HeavyRows()),

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "chess/lookup_tables.h"
-#include "movegen/host_perft.h"
+#include "chess/fen.h"
+#include "movegen/host_generator.h"
 #include "tests/corpus_perft.h"
 
 namespace {
@@ -36,7 +38,7 @@ class PerftTest : public ::testing::Test {
 
 TEST_F(PerftTest, CorpusDepthThreeAndFive) {
   for (const CorpusEntry& entry : Corpus()) {
-    const PerftPosition root = corpus_perft::Root(entry);
+    const Position root = ScenarioRoot(entry);
     EXPECT_EQ(HostPerft(root, 3), entry.expected_d3) << entry.id;
     EXPECT_EQ(HostPerft(root, 5), entry.expected_d5) << entry.id;
   }
@@ -45,53 +47,33 @@ TEST_F(PerftTest, CorpusDepthThreeAndFive) {
 TEST_F(PerftTest, CorpusDepthSevenOfTheLighterRows) {
   for (const CorpusEntry& entry : Corpus()) {
     if (entry.expected_d7 != 0 && entry.expected_d7 <= corpus_perft::kLightDepthSeven) {
-      EXPECT_EQ(HostPerft(corpus_perft::Root(entry), 7), entry.expected_d7) << entry.id;
+      EXPECT_EQ(HostPerft(ScenarioRoot(entry), 7), entry.expected_d7) << entry.id;
     }
   }
 }
 
 TEST_F(PerftTest, IndependentPositions) {
   for (const FenCase& c : kFenCases)
-    EXPECT_EQ(HostPerft(PerftPositionFromFen(c.fen), c.depth), c.count) << c.fen;
+    EXPECT_EQ(HostPerft(PositionFromFen(c.fen), c.depth), c.count) << c.fen;
 }
 
-// Walks a tree by enumeration and checks at every position down to `depth`
-// plies below the children that the count equals the number of children
-// delivered; `leaves` counts the positions at that last checked ply.
-struct AgreementWalker {
-  int depth;
-  std::uint64_t children = 0;
+// Checks at every position down to `depth` plies below `p` that the count
+// equals the number of children enumerated; returns the positions at that
+// last ply.
+std::uint64_t CheckCountAgreement(const Position& p, int depth, std::string_view id) {
+  const std::vector<GeneratedChild> children = HostChildren(p);
+  EXPECT_EQ(HostMoveCount(p), children.size()) << id << " status " << unsigned{p.status};
+  if (depth == 0) return 1;
   std::uint64_t leaves = 0;
-
-  template <int Kind, BoardStatus S>
-  void AddF(const Board& child, unsigned long long child_ep) {
-    ++children;
-    Add<S>(child, child_ep);
-  }
-
-  template <BoardStatus S>
-  void Add(const Board& child, unsigned long long child_ep) {
-    if (depth < 0) return;
-    AgreementWalker below{depth - 1};
-    TemplatedLocalForEach<S>(child, child_ep, below);
-    ASSERT_EQ(TemplatedLocalCount<S>(child, child_ep), below.children)
-        << "status " << unsigned{TemplatedStatusByte<S>()};
-    leaves += depth == 0 ? 1 : below.leaves;
-  }
-};
+  for (const GeneratedChild& child : children)
+    leaves += CheckCountAgreement(child.position, depth - 1, id);
+  return leaves;
+}
 
 TEST_F(PerftTest, CountingAgreesWithEnumerationToDepthFour) {
-  for (const CorpusEntry& entry : Corpus()) {
-    const PerftPosition root = corpus_perft::Root(entry);
-    AgreementWalker walker{2};
-    if (root.status & status_bits::kWhiteToMove)
-      TemplatedRampDispatchForEachSide<true>(root.status, root.board, root.ep_mask, walker);
-    else
-      TemplatedRampDispatchForEachSide<false>(root.status, root.board, root.ep_mask, walker);
-    EXPECT_EQ(TemplatedRampDispatchCount(root.status, root.board, root.ep_mask), walker.children)
+  for (const CorpusEntry& entry : Corpus())
+    EXPECT_EQ(CheckCountAgreement(ScenarioRoot(entry), 3, entry.id), entry.expected_d3)
         << entry.id;
-    EXPECT_EQ(walker.leaves, entry.expected_d3) << entry.id;
-  }
 }
 
 }  // namespace

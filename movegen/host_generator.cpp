@@ -1,0 +1,51 @@
+#include "movegen/host_generator.h"
+
+#include "movegen/host_instances.h"
+
+namespace {
+
+struct ChildrenVisit {
+  const Position& position;
+  std::vector<GeneratedChild>& children;
+
+  template <BoardStatus S>
+  void Run() {
+    HostChildrenOf<S>(position.board, position.ep_mask, children);
+  }
+};
+
+struct PerftVisit {
+  const Position& position;
+  int depth;
+  unsigned long long nodes = 0;
+
+  template <BoardStatus S>
+  void Run() {
+    nodes = HostPerftOf<S>(position.board, position.ep_mask, depth);
+  }
+};
+
+}  // namespace
+
+std::vector<GeneratedChild> HostChildren(const Position& position, StatusSwitch via) {
+  std::vector<GeneratedChild> children;
+  ChildrenVisit visit{position, children};
+  switch (via) {
+    case StatusSwitch::Side: TemplatedStatusSwitchAny(position.status, visit); break;
+    case StatusSwitch::Lower32: TemplatedStatusSwitchLower32(position.status, visit); break;
+    case StatusSwitch::Upper32: TemplatedStatusSwitchUpper32(position.status, visit); break;
+    case StatusSwitch::Root: TemplatedStatusSwitchRoot(position.status, visit); break;
+  }
+  return children;
+}
+
+unsigned long long HostMoveCount(const Position& position) {
+  return TemplatedRampDispatchCount(position.status, position.board, position.ep_mask);
+}
+
+unsigned long long HostPerft(const Position& position, int depth) {
+  if (depth <= 0) return 1;
+  PerftVisit visit{position, depth};
+  TemplatedStatusSwitchAny(position.status, visit);
+  return visit.nodes;
+}

@@ -1,0 +1,36 @@
+// The move generator compiled once for host callers: host perft, the tests
+// and the benchmarks. Every (status, callback) specialisation behind these
+// functions is compiled in this folder's host_*.cpp files, so a caller
+// compiles in seconds and links them.
+#pragma once
+
+#include <vector>
+
+#include "chess/position.h"
+#include "movegen/move_kind.h"
+
+// One child as the generator delivers it.
+struct GeneratedChild {
+  Position position;
+  MoveKind kind;
+};
+
+// The switch of the status dispatch a host call goes through.
+enum class StatusSwitch {
+  Side,     // all 64 statuses, the half chosen by the side bit
+  Lower32,  // 0..31 only
+  Upper32,  // 32..63 only
+  Root,     // the root statuses only
+};
+
+// Every child of the position in the generator's order; none when the
+// switch has no case for its status byte.
+std::vector<GeneratedChild> HostChildren(const Position& position,
+                                         StatusSwitch via = StatusSwitch::Side);
+
+// Number of legal moves, through TemplatedRampDispatchCount.
+unsigned long long HostMoveCount(const Position& position);
+
+// Number of paths of `depth` plies from the position (1 for depth 0); the
+// last ply is counted, not enumerated.
+unsigned long long HostPerft(const Position& position, int depth);

@@ -1,0 +1,68 @@
+// The per-status bodies behind host_generator.h. Each specialisation is
+// compiled in exactly one of host_instances_lower.cpp and
+// host_instances_upper.cpp; every other user sees the declarations below.
+#pragma once
+
+#include <vector>
+
+#include "movegen/dispatch.h"
+#include "movegen/host_generator.h"
+
+// Appends every child of a position with status S to `children`.
+template <BoardStatus S>
+void HostChildrenOf(const Board& board, Bitboard ep_mask, std::vector<GeneratedChild>& children);
+
+// Paths of `depth` >= 1 plies from a position with status S.
+template <BoardStatus S>
+unsigned long long HostPerftOf(const Board& board, Bitboard ep_mask, int depth);
+
+#define VARNOCK_HOST_INSTANCES_AS(kind, v)                                           \
+  kind void HostChildrenOf<StatusFromByte(v)>(const Board&, Bitboard,                \
+                                              std::vector<GeneratedChild>&);         \
+  kind unsigned long long HostPerftOf<StatusFromByte(v)>(const Board&, Bitboard, int);
+#define VARNOCK_HOST_INSTANCES(v) VARNOCK_HOST_INSTANCES_AS(template, v)
+#define VARNOCK_EXTERN_HOST_INSTANCES(v) VARNOCK_HOST_INSTANCES_AS(extern template, v)
+
+VARNOCK_LOWER32_STATUSES(VARNOCK_EXTERN_HOST_INSTANCES)
+VARNOCK_UPPER32_STATUSES(VARNOCK_EXTERN_HOST_INSTANCES)
+
+namespace host_generator {
+
+// Records every child with its kind.
+struct ChildRecorder {
+  std::vector<GeneratedChild>& children;
+
+  template <MoveKind Kind, BoardStatus S>
+  void AddF(const Board& child, unsigned long long child_ep) {
+    children.push_back({Position{child, child_ep, TemplatedStatusByte<S>()}, Kind});
+  }
+};
+
+// Adds the paths of `depth` plies below each child; the last ply is
+// counted.
+struct PerftWalker {
+  int depth;
+  unsigned long long nodes = 0;
+
+  template <MoveKind, BoardStatus S>
+  void AddF(const Board& child, unsigned long long child_ep) {
+    nodes += depth == 1 ? TemplatedLocalCountAt<S>(child, child_ep)
+                        : HostPerftOf<S>(child, child_ep, depth);
+  }
+};
+
+}  // namespace host_generator
+
+template <BoardStatus S>
+void HostChildrenOf(const Board& board, Bitboard ep_mask, std::vector<GeneratedChild>& children) {
+  host_generator::ChildRecorder recorder{children};
+  TemplatedLocalForEach<S>(board, ep_mask, recorder);
+}
+
+template <BoardStatus S>
+unsigned long long HostPerftOf(const Board& board, Bitboard ep_mask, int depth) {
+  if (depth == 1) return TemplatedLocalCountAt<S>(board, ep_mask);
+  host_generator::PerftWalker walker{depth - 1};
+  TemplatedLocalForEach<S>(board, ep_mask, walker);
+  return walker.nodes;
+}
