@@ -68,9 +68,12 @@ def load_table(path):
         detail = (f"column {wrong + 1} is '{header[wrong]}', expected '{COLUMNS[wrong]}'"
                   if wrong is not None else f"{len(header)} columns, expected {len(COLUMNS)}")
         fail(f"{path}: not a varnock results table: header has {detail}")
-    short = table.isna().any(axis=1)
-    if short.any():
-        fail(f"{path}: line {short.idxmax() + 2} has fewer than {len(COLUMNS)} fields")
+    # Missing trailing fields read as empty strings, as empty fields do; varnock writes neither.
+    empty = table == ""
+    if empty.any(axis=None):
+        row = empty.any(axis=1).idxmax()
+        fail(f"{path}: line {row + 2}: no value for {empty.loc[row].idxmax()} "
+             f"(fewer than {len(COLUMNS)} fields, or an empty one)")
     for column in COLUMNS:
         if column in TEXT_COLUMNS:
             continue
