@@ -11,7 +11,7 @@ import argparse
 
 from results_table import COUNT_COLUMNS, KEY, STAGES, fail, load_table, stage_times
 
-import pandas as pd
+import pandas as pd  # after results_table, which reports a missing pandas
 
 
 def keyed_stage_times(table):

@@ -128,7 +128,8 @@ def test_compare_with_slower_copy_lists_every_stage_and_ratio(name, tmp_path):
             assert (ratio, mark) == ("2.000", "slower")
         else:
             assert (new_us, ratio, mark) == (base_us, "1.000", "")
-    assert "only in" not in result.stdout and "COUNT" not in result.stdout
+    for absent in ("only in", "stop differs", "COUNT"):
+        assert absent not in result.stdout
     assert result.stdout.rstrip().endswith(f"counts agree in all {len(rows)} shared rows")
 
 
@@ -162,6 +163,12 @@ def test_compare_lists_rows_in_one_table_only():
     assert listed  # a depth-7 run has second waves
     shared = {(s, int(w)) for s, w in keys["d5"] if (s, w) in keys["d7"]}
     assert {key[:2] for key in stage_lines(result.stdout)} == shared
+    # Wave 1 ends a depth-5 run but continues, or meets a gate, in a depth-7 one.
+    stops = {name: {(r["scenario"], r["wave"]): r["stop_reason"] for r in as_dicts(path)}
+             for name, path in TABLES.items()}
+    assert [line for line in result.stdout.splitlines() if line.startswith("stop differs")] == [
+        f"stop differs: {s} wave {w}: base {stops['d5'][s, w]}, new {stops['d7'][s, w]}"
+        for s, w in keys["d5"] if (s, w) in keys["d7"]]
 
 
 @pytest.mark.parametrize("column", COUNT_COLUMNS)
@@ -198,6 +205,7 @@ def broken_tables(tmp_path):
         ("directory", tmp_path, "cannot read"),
         ("empty", tmp_path / "empty.tsv", "empty file, not a varnock results table"),
         ("README", readme, "not a varnock results table: header"),
+        ("picture", os.path.join(BENCH, "results_d7.png"), "not a varnock results table"),
         ("renamed column", write_rows(tmp_path / "renamed.tsv", renamed, rows),
          "column 1 is 'stage', expected 'scenario'"),
         ("one column less", write_rows(tmp_path / "less.tsv", header[:-1], [r[:-1] for r in rows]),
