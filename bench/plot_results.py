@@ -48,7 +48,7 @@ def draw(table, title):
 
     fig, (total_ax, share_ax, rate_ax) = plt.subplots(
         1, 3, sharey=True, figsize=(15, 1.4 + 0.3 * len(table)), layout="constrained",
-        gridspec_kw={"width_ratios": [1.2, 0.8, 1.2]})
+        width_ratios=[1.2, 0.8, 1.2])
     fig.suptitle(title, fontsize=12)
 
     # Shade alternate scenarios so that the waves of one scenario read as a group.
