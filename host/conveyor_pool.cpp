@@ -3,11 +3,9 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "host/device_error.h"
-#include "kernels/conveyor_counters.h"
-#include "kernels/move_desc.h"
-#include "kernels/ramp_bits.h"
 
 namespace {
 
@@ -32,6 +30,7 @@ void Allocate(T*& pointer, std::uint64_t bytes, const char* step,
 
 template <class T>
 void Release(T*& pointer) {
+  if (pointer == nullptr) return;
   static_cast<void>(gpu::Free(pointer));
   pointer = nullptr;
 }
@@ -58,6 +57,27 @@ std::uint64_t ConveyorPoolBytes(const ConveyorOptions& options) {
   return 8 * (28 * static_cast<std::uint64_t>(options.frontier_cap) +
               14 * static_cast<std::uint64_t>(options.d2_capacity) + options.desc_cap);
 }
+
+ConveyorPool::ConveyorPool(ConveyorPool&& other) noexcept { *this = std::move(other); }
+
+ConveyorPool& ConveyorPool::operator=(ConveyorPool&& other) noexcept {
+  if (this != &other) {
+    FreeConveyorPool(*this);
+    managed_out = std::exchange(other.managed_out, nullptr);
+    d2 = std::exchange(other.d2, nullptr);
+    odd_a = std::exchange(other.odd_a, nullptr);
+    odd_b = std::exchange(other.odd_b, nullptr);
+    descriptors = std::exchange(other.descriptors, nullptr);
+    status_hist = std::exchange(other.status_hist, nullptr);
+    total = std::exchange(other.total, nullptr);
+    terminal = std::exchange(other.terminal, nullptr);
+    intermediate = std::exchange(other.intermediate, nullptr);
+    parent_terminal = std::exchange(other.parent_terminal, nullptr);
+  }
+  return *this;
+}
+
+ConveyorPool::~ConveyorPool() { FreeConveyorPool(*this); }
 
 ConveyorPool AllocateConveyorPool(const ConveyorOptions& options) {
   CheckReserve(options);

@@ -5,8 +5,12 @@
 #include <cstdint>
 
 #include "host/options.h"
-#include "kernels/conveyor_kernels.h"
+#include "kernels/counter_layout.h"
+#include "kernels/desc_layout.h"
+#include "kernels/ramp_bits.h"
 
+// Owns its buffers: they are released when the pool is destroyed, on every
+// path out of a run, a failed allocation included. Move-only.
 struct ConveyorPool {
   unsigned long long* managed_out = nullptr;  // ConveyorCounters, 256 bytes, managed
   RampBits* d2 = nullptr;                     // d2_capacity rows two plies below the root
@@ -18,6 +22,13 @@ struct ConveyorPool {
   unsigned long long* terminal = nullptr;
   unsigned long long* intermediate = nullptr;
   unsigned long long* parent_terminal = nullptr;
+
+  ConveyorPool() = default;
+  ConveyorPool(ConveyorPool&& other) noexcept;
+  ConveyorPool& operator=(ConveyorPool&& other) noexcept;
+  ConveyorPool(const ConveyorPool&) = delete;
+  ConveyorPool& operator=(const ConveyorPool&) = delete;
+  ~ConveyorPool();
 };
 
 // Bytes of the four row and descriptor buffers:
@@ -36,5 +47,5 @@ void ClearConveyorCounters(const ConveyorPool& pool);
 std::uint64_t ReadCounter(const unsigned long long* counter);
 
 // Releases the buffers, last allocated first, ignoring the results, and
-// nulls every pointer.
+// nulls every pointer; the destructor does the same for a pool still held.
 void FreeConveyorPool(ConveyorPool& pool);

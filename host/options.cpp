@@ -2,6 +2,7 @@
 
 #include <array>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -23,7 +24,15 @@ constexpr std::array<ValueOption, 8> kValueOptions = {{
     {"--target-count", Field::TargetCount},
 }};
 
-void Store(ConveyorOptions& options, Field field, const std::string& value) {
+// The options as given: --target-count is read once every option is in,
+// after the depth check.
+struct GivenOptions {
+  ConveyorOptions options;
+  std::string target_count = "auto";
+};
+
+void Store(GivenOptions& given, Field field, const std::string& value) {
+  ConveyorOptions& options = given.options;
   switch (field) {
     case Field::Scenario: options.scenario = value; break;
     case Field::Out: options.out = value; break;
@@ -32,19 +41,27 @@ void Store(ConveyorOptions& options, Field field, const std::string& value) {
     case Field::FrontierCap: options.frontier_cap = ParseOptionNumber(value); break;
     case Field::DescCap: options.desc_cap = ParseOptionNumber(value); break;
     case Field::MoveMs: options.move_ms = ParseOptionNumber(value); break;
-    case Field::TargetCount: options.target_count = value; break;
+    case Field::TargetCount: given.target_count = value; break;
   }
 }
 
-void Validate(ConveyorOptions& options) {
+ConveyorOptions Validate(GivenOptions given) {
+  ConveyorOptions& options = given.options;
   if (options.target_depth % 2 == 0 || options.target_depth < 5) {
     throw std::runtime_error("--target-depth must be an odd depth >= 5");
   }
   if (options.reps == 0) options.reps = 1;
-  const std::string& mode = options.target_count;
-  if (mode != "auto" && mode != "descriptor" && mode != "direct") {
+  const std::string& mode = given.target_count;
+  if (mode == "auto") {
+    options.target_count = TargetCount::Auto;
+  } else if (mode == "descriptor") {
+    options.target_count = TargetCount::Descriptor;
+  } else if (mode == "direct") {
+    options.target_count = TargetCount::Direct;
+  } else {
     throw std::runtime_error("--target-count must be auto, descriptor, or direct");
   }
+  return options;
 }
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -67,7 +84,7 @@ std::uint32_t ParseOptionNumber(const std::string& text) {
 
 std::optional<ConveyorOptions> ParseOptions(int argc, const char* const* argv,
                                             std::ostream& usage_out) {
-  ConveyorOptions options;
+  GivenOptions given;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--help" || argument == "-h") {
@@ -80,8 +97,7 @@ std::optional<ConveyorOptions> ParseOptions(int argc, const char* const* argv,
     }
     if (option == nullptr) throw std::runtime_error("unknown option: " + argument);
     if (i + 1 == argc) throw std::runtime_error("missing value for " + argument);
-    Store(options, option->field, argv[++i]);
+    Store(given, option->field, argv[++i]);
   }
-  Validate(options);
-  return options;
+  return Validate(std::move(given));
 }

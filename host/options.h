@@ -6,6 +6,10 @@
 #include <ostream>
 #include <string>
 
+// How the last wave counts: descriptors from ply 3 and a direct two-ply
+// count from ply 5 on (Auto), or always one of the two.
+enum class TargetCount { Auto, Descriptor, Direct };
+
 struct ConveyorOptions {
   std::string scenario = "all";
   std::string out;  // empty: the result table goes to standard output
@@ -15,7 +19,7 @@ struct ConveyorOptions {
   std::uint32_t frontier_cap = 0x800000;
   std::uint32_t desc_cap = 0x800000;
   std::uint32_t move_ms = 300;  // printed in every row, no other effect
-  std::string target_count = "auto";
+  TargetCount target_count = TargetCount::Auto;
 };
 
 inline constexpr const char* kUsageLine =

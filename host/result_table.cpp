@@ -1,8 +1,8 @@
 #include "host/result_table.h"
 
-namespace {
+#include "kernels/ramp_bits.h"
 
-constexpr std::uint64_t kRampBitsBytes = 112;
+namespace {
 
 double Ratio(std::uint64_t numerator, std::uint64_t denominator) {
   return denominator == 0 ? 0.0
@@ -27,7 +27,7 @@ std::ostream& WriteResultRow(std::ostream& output, const ResultRow& row) {
          << row.input_rows << t << row.next_even_rows << t << row.next_odd_rows << t
          << row.terminal_even << t << row.terminal_odd << t << row.desc_emit_us << t
          << row.desc_count_us << t << row.advance_us << t << (row.materialized ? '1' : '0') << t
-         << row.stop_reason << t << row.desc_bytes << t << row.next_odd_rows * kRampBitsBytes << t
+         << row.stop_reason << t << row.desc_bytes << t << row.next_odd_rows * sizeof(RampBits) << t
          << static_cast<double>(row.pool_bytes) * 0x1p-20 << t
          << Ratio(row.next_even_rows, row.input_rows) << t
          << Ratio(row.next_odd_rows, row.next_even_rows) << t << row.target_depth << t

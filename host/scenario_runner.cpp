@@ -4,31 +4,14 @@
 #include <stdexcept>
 
 #include "chess/fen.h"
+#include "host/conveyor_launch.h"
 #include "host/device_error.h"
-#include "host/timed_launch.h"
-#include "kernels/conveyor_counters.h"
-
-namespace {
-
-// The expansion grid is not capped: the d2 count is bounded by d2_capacity.
-unsigned ExpansionBlocks(std::uint32_t d2_rows) {
-  return d2_rows == 0 ? 1 : (d2_rows + kConveyorBlockThreads - 1) / kConveyorBlockThreads;
-}
-
-}  // namespace
+#include "host/wave_loop.h"
+#include "kernels/counter_layout.h"
 
 Position ScenarioRoot(const CorpusEntry& entry) {
   return Position{BoardFromFen(entry.fen), RootEnPassantMask(entry.fen),
                       RootStatusByte(entry)};
-}
-
-ResultRow ScenarioContext::Row() const {
-  ResultRow row;
-  row.scenario = entry.id;
-  row.pool_bytes = pool_bytes;
-  row.target_depth = options.target_depth;
-  row.move_ms = options.move_ms;
-  return row;
 }
 
 void RunScenario(const ConveyorOptions& options, const CorpusEntry& entry,
@@ -37,13 +20,11 @@ void RunScenario(const ConveyorOptions& options, const CorpusEntry& entry,
   const bool root_white = (root.status & status_bits::kWhiteToMove) != 0;
   const ScenarioContext scenario{options, entry, pool, output, !root_white,
                                  ConveyorPoolBytes(options)};
-  const gpu::Dim3 block{kConveyorBlockThreads, 1, 1};
 
   // Root: every position two plies down, into d2; the count lands in word 1.
   std::memset(pool.managed_out, 0, sizeof(ConveyorCounters));
   CheckDevice(gpu::Memset(pool.status_hist, 0, sizeof(StatusHistogram)), "clear conveyor hist");
-  gpu::Launch(ConveyorFusedRootKernel, gpu::Dim3{1, 1, 1}, block, root.board, root.ep_mask,
-              root.status, pool.d2, options.d2_capacity, pool.managed_out);
+  LaunchFusedRoot(pool, root, options.d2_capacity);
   CheckDevice(gpu::DeviceSynchronize(), "sync conveyor d2");
   const auto d2_rows = static_cast<std::uint32_t>(pool.managed_out[kConveyorD2CountWord]);
   if (d2_rows > options.d2_capacity) throw std::runtime_error("d2 capacity exceeded");
@@ -51,9 +32,7 @@ void RunScenario(const ConveyorOptions& options, const CorpusEntry& entry,
   // Side expansion: the ply-3 frontier into odd_a, counted in word 2.
   unsigned long long* d3_count = pool.managed_out + kConveyorD3CountWord;
   CheckDevice(gpu::Memset(d3_count, 0, sizeof *d3_count), "clear conveyor d3 count");
-  gpu::Launch(root_white ? ConveyorExpandSideHiKernel : ConveyorExpandSideLoKernel,
-              gpu::Dim3{ExpansionBlocks(d2_rows), 1, 1}, block, pool.d2, d2_rows, pool.odd_a,
-              options.frontier_cap, d3_count);
+  LaunchExpandSide(pool, root_white, d2_rows, options.frontier_cap);
   CheckDevice(gpu::DeviceSynchronize(), "sync conveyor d3");
   const std::uint64_t rows = *d3_count;
   if (rows > options.frontier_cap) throw std::runtime_error("d3 frontier capacity exceeded");

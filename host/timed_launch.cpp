@@ -1,14 +1,11 @@
 #include "host/timed_launch.h"
 
-#include <algorithm>
 #include <functional>
 #include <utility>
 
 #include "host/device_error.h"
 
 namespace {
-
-constexpr unsigned kMaxWaveBlocks = 4096;
 
 // An event that lives for one timed call. Destroy() reports failures; an
 // event still held when an exception unwinds is released quietly.
@@ -50,74 +47,63 @@ double TimeRepetitions(std::uint32_t reps, const std::function<void()>& repetiti
   return MicrosecondsPerRepetition(elapsed_ms, reps);
 }
 
-gpu::Dim3 Grid(const WaveLaunch& launch) { return {launch.grid, 1, 1}; }
-constexpr gpu::Dim3 kBlock{kConveyorBlockThreads, 1, 1};
-
 void ClearWord(unsigned long long* counter, const char* step) {
   CheckDevice(gpu::Memset(counter, 0, sizeof *counter), step);
 }
 
 }  // namespace
 
-unsigned LaunchGrid(std::uint64_t n) {
-  if (n == 0) return 1;
-  return static_cast<unsigned>(
-      std::min<std::uint64_t>((n + kConveyorBlockThreads - 1) / kConveyorBlockThreads,
-                              kMaxWaveBlocks));
-}
-
 double MicrosecondsPerRepetition(float elapsed_ms, std::uint32_t reps) {
   return static_cast<double>(elapsed_ms) * 1000.0 / static_cast<double>(reps);
 }
 
-double TimeCountMoves(std::uint32_t reps, const ConveyorPool& pool, const ConveyorOptions&,
-                      const WaveLaunch& launch) {
-  return TimeRepetitions(reps, [&] {
+MoveCountResult TimeCountMoves(std::uint32_t reps, const ConveyorPool& pool,
+                               const WaveInput& input) {
+  const double us = TimeRepetitions(reps, [&] {
     ClearConveyorCounters(pool);
-    gpu::Launch(ConveyorCountMovesKernel, Grid(launch), kBlock, launch.input, launch.count,
-                pool.total, pool.terminal);
+    LaunchCountMoves(pool, input);
   });
+  const std::uint64_t moves = ReadCounter(pool.total);
+  return {us, moves, ReadCounter(pool.terminal)};
 }
 
-double TimeEmitDescriptors(std::uint32_t reps, const ConveyorPool& pool,
-                           const ConveyorOptions& options, const WaveLaunch& launch) {
-  const auto kernel = launch.odd_white ? ConveyorEmitDescHiKernel : ConveyorEmitDescLoKernel;
-  return TimeRepetitions(reps, [&] {
+EmitResult TimeEmitDescriptors(std::uint32_t reps, const ConveyorPool& pool,
+                               const ConveyorOptions& options, const WaveInput& input) {
+  const double us = TimeRepetitions(reps, [&] {
     ClearWord(pool.total, "clear conveyor desc count");
-    gpu::Launch(kernel, Grid(launch), kBlock, launch.input, launch.count, pool.descriptors,
-                options.desc_cap, pool.total);
+    LaunchEmitDescriptors(pool, input, options.desc_cap);
   });
+  return {us, ReadCounter(pool.total)};
 }
 
-double TimeCountDescReplies(std::uint32_t reps, const ConveyorPool& pool,
-                            const ConveyorOptions&, const WaveLaunch& launch) {
-  return TimeRepetitions(reps, [&] {
+ReplyCountResult TimeCountDescReplies(std::uint32_t reps, const ConveyorPool& pool,
+                                      const WaveInput& input) {
+  const double us = TimeRepetitions(reps, [&] {
     ClearConveyorCounters(pool);
-    gpu::Launch(ConveyorCountDescRepliesKernel, Grid(launch), kBlock, launch.input,
-                pool.descriptors, launch.count, pool.total, pool.terminal);
+    LaunchCountDescReplies(pool, input);
   });
+  const std::uint64_t replies = ReadCounter(pool.total);
+  return {us, replies, ReadCounter(pool.terminal)};
 }
 
-// The descriptors' positions are one ply below the odd rows, so the side to
-// move is the other one: Lo when the odd rows have white to move.
-double TimeAdvanceDescriptors(std::uint32_t reps, const ConveyorPool& pool,
-                              const ConveyorOptions& options, const WaveLaunch& launch) {
-  const auto kernel =
-      launch.odd_white ? ConveyorAdvanceDescLoKernel : ConveyorAdvanceDescHiKernel;
-  return TimeRepetitions(reps, [&] {
+AdvanceResult TimeAdvanceDescriptors(std::uint32_t reps, const ConveyorPool& pool,
+                                     const ConveyorOptions& options, const WaveInput& input,
+                                     RampBits* next) {
+  const double us = TimeRepetitions(reps, [&] {
     ClearWord(pool.total, "clear conveyor advance count");
-    gpu::Launch(kernel, Grid(launch), kBlock, launch.input, pool.descriptors, launch.count,
-                launch.next, options.frontier_cap, pool.total);
+    LaunchAdvanceDescriptors(pool, input, next, options.frontier_cap);
   });
+  return {us, ReadCounter(pool.total)};
 }
 
-double TimeCountTwoPly(std::uint32_t reps, const ConveyorPool& pool, const ConveyorOptions&,
-                       const WaveLaunch& launch) {
-  const auto kernel =
-      launch.odd_white ? ConveyorCountTwoPlyHiKernel : ConveyorCountTwoPlyLoKernel;
-  return TimeRepetitions(reps, [&] {
+TwoPlyCountResult TimeCountTwoPly(std::uint32_t reps, const ConveyorPool& pool,
+                                  const WaveInput& input) {
+  const double us = TimeRepetitions(reps, [&] {
     ClearConveyorCounters(pool);
-    gpu::Launch(kernel, Grid(launch), kBlock, launch.input, launch.count, pool.intermediate,
-                pool.total, pool.parent_terminal, pool.terminal);
+    LaunchCountTwoPly(pool, input);
   });
+  const std::uint64_t children = ReadCounter(pool.intermediate);
+  const std::uint64_t leaves = ReadCounter(pool.total);
+  const std::uint64_t rows_without_children = ReadCounter(pool.parent_terminal);
+  return {us, children, leaves, rows_without_children, ReadCounter(pool.terminal)};
 }

@@ -1,41 +1,59 @@
 // Timed launches of the wave kernels: a loop of repetitions bracketed by two
 // events on the default stream, with the kernel's counters cleared before
 // every repetition. Each operation returns the mean microseconds of one
-// repetition; the kernel's results stay in the pool's counters and buffers.
+// repetition and the counts the kernel produced, read from the pool's
+// counters after the last repetition; the rows and descriptors it wrote stay
+// in the pool.
 #pragma once
 
 #include <cstdint>
 
+#include "host/conveyor_launch.h"
 #include "host/conveyor_pool.h"
 #include "host/options.h"
 
-inline constexpr unsigned kConveyorBlockThreads = 256;
-
-// Blocks for n items: 1 for n = 0, else ceil(n / 256) capped at 4096; the
-// wave kernels cover their whole index range whatever the grid.
-unsigned LaunchGrid(std::uint64_t n);
-
-// What a wave hands to a timed launch. `count` is the rows (N) of `input`
-// or the descriptors (D) in the pool, `grid` its LaunchGrid. `odd_white`:
-// the rows of the odd frontier have white to move.
-struct WaveLaunch {
-  const RampBits* input = nullptr;
-  RampBits* next = nullptr;  // advance only
-  std::uint32_t count = 0;
-  unsigned grid = 1;
-  bool odd_white = false;
+struct MoveCountResult {
+  double us;
+  std::uint64_t moves;
+  std::uint64_t positions_without_moves;
 };
 
-double TimeCountMoves(std::uint32_t reps, const ConveyorPool& pool,
-                      const ConveyorOptions& options, const WaveLaunch& launch);
-double TimeEmitDescriptors(std::uint32_t reps, const ConveyorPool& pool,
-                           const ConveyorOptions& options, const WaveLaunch& launch);
-double TimeCountDescReplies(std::uint32_t reps, const ConveyorPool& pool,
-                            const ConveyorOptions& options, const WaveLaunch& launch);
-double TimeAdvanceDescriptors(std::uint32_t reps, const ConveyorPool& pool,
-                              const ConveyorOptions& options, const WaveLaunch& launch);
-double TimeCountTwoPly(std::uint32_t reps, const ConveyorPool& pool,
-                       const ConveyorOptions& options, const WaveLaunch& launch);
+struct EmitResult {
+  double us;
+  std::uint64_t descriptors;  // every move, also those beyond desc_cap
+};
+
+struct ReplyCountResult {
+  double us;
+  std::uint64_t replies;
+  std::uint64_t positions_without_replies;
+};
+
+struct AdvanceResult {
+  double us;
+  std::uint64_t rows;  // every reply, also those beyond frontier_cap
+};
+
+struct TwoPlyCountResult {
+  double us;
+  std::uint64_t children;                  // positions one ply below the rows
+  std::uint64_t leaves;                    // positions two plies below
+  std::uint64_t rows_without_children;
+  std::uint64_t children_without_replies;
+};
+
+MoveCountResult TimeCountMoves(std::uint32_t reps, const ConveyorPool& pool,
+                               const WaveInput& input);
+EmitResult TimeEmitDescriptors(std::uint32_t reps, const ConveyorPool& pool,
+                               const ConveyorOptions& options, const WaveInput& input);
+ReplyCountResult TimeCountDescReplies(std::uint32_t reps, const ConveyorPool& pool,
+                                      const WaveInput& input);
+// The next odd frontier into `next`.
+AdvanceResult TimeAdvanceDescriptors(std::uint32_t reps, const ConveyorPool& pool,
+                                     const ConveyorOptions& options, const WaveInput& input,
+                                     RampBits* next);
+TwoPlyCountResult TimeCountTwoPly(std::uint32_t reps, const ConveyorPool& pool,
+                                  const WaveInput& input);
 
 // Mean microseconds of one repetition from the milliseconds of all of them.
 double MicrosecondsPerRepetition(float elapsed_ms, std::uint32_t reps);

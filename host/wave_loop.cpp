@@ -1,10 +1,10 @@
-// The waves of a scenario: each advances the odd frontier two plies, through
-// move descriptors for the even ply, or counts the last two plies directly.
+#include "host/wave_loop.h"
+
 #include <algorithm>
 #include <optional>
 #include <utility>
 
-#include "host/scenario_runner.h"
+#include "host/conveyor_launch.h"
 #include "host/timed_launch.h"
 
 namespace {
@@ -26,7 +26,8 @@ bool MatchesCorpus(const CorpusEntry& entry, std::uint32_t from, std::uint64_t c
 
 bool CountsDirectly(const ConveyorOptions& options, const Wave& wave) {
   if (wave.to != options.target_depth) return false;
-  return options.target_count == "direct" || (options.target_count == "auto" && wave.from >= 5);
+  return options.target_count == TargetCount::Direct ||
+         (options.target_count == TargetCount::Auto && wave.from >= 5);
 }
 
 ResultRow WaveRow(const ScenarioContext& scenario, const Wave& wave) {
@@ -38,23 +39,23 @@ ResultRow WaveRow(const ScenarioContext& scenario, const Wave& wave) {
   return row;
 }
 
-WaveLaunch Launch(const ScenarioContext& scenario, const Wave& wave, std::uint64_t count) {
-  return {wave.input, wave.next, static_cast<std::uint32_t>(count), LaunchGrid(count),
-          scenario.odd_white};
+// The wave's frontier, or `count` of its descriptors, as a kernel input.
+WaveInput Input(const ScenarioContext& scenario, const Wave& wave, std::uint64_t count) {
+  return {wave.input, static_cast<std::uint32_t>(count), LaunchGrid(count), scenario.odd_white};
 }
 
 // Counts the two plies below the frontier without storing either.
 void DirectWave(const ScenarioContext& scenario, const Wave& wave) {
-  const ConveyorPool& pool = scenario.pool;
   ResultRow row = WaveRow(scenario, wave);
-  ClearConveyorCounters(pool);
-  row.desc_count_us = TimeCountTwoPly(scenario.options.reps, pool, scenario.options,
-                                      Launch(scenario, wave, wave.rows));
-  row.next_even_rows = ReadCounter(pool.intermediate);
-  row.next_odd_rows = ReadCounter(pool.total);
-  row.terminal_even = ReadCounter(pool.parent_terminal);
-  row.terminal_odd = ReadCounter(pool.terminal);
-  row.stop_reason = MatchesCorpus(scenario.entry, wave.from, row.next_odd_rows)
+  ClearConveyorCounters(scenario.pool);
+  const TwoPlyCountResult count =
+      TimeCountTwoPly(scenario.options.reps, scenario.pool, Input(scenario, wave, wave.rows));
+  row.desc_count_us = count.us;
+  row.next_even_rows = count.children;
+  row.next_odd_rows = count.leaves;
+  row.terminal_even = count.rows_without_children;
+  row.terminal_odd = count.children_without_replies;
+  row.stop_reason = MatchesCorpus(scenario.entry, wave.from, count.leaves)
                         ? "target_depth_direct_count"
                         : "target_depth_direct_mismatch";
   WriteResultRow(scenario.output, row);
@@ -67,56 +68,66 @@ std::optional<std::uint64_t> DescriptorWave(const ScenarioContext& scenario, con
   const ConveyorOptions& options = scenario.options;
   const ConveyorPool& pool = scenario.pool;
   ResultRow row = WaveRow(scenario, wave);
-  const WaveLaunch frontier = Launch(scenario, wave, wave.rows);
+  const WaveInput frontier = Input(scenario, wave, wave.rows);
 
   ClearConveyorCounters(pool);
-  const double moves_us = TimeCountMoves(1, pool, options, frontier);
-  const std::uint64_t moves = ReadCounter(pool.total);
-  row.terminal_even = ReadCounter(pool.terminal);
-  if (moves > options.desc_cap) {
-    row.next_even_rows = moves;
-    row.desc_emit_us = moves_us;  // nothing emitted: the column carries the move count's time
+  const MoveCountResult moves = TimeCountMoves(1, pool, frontier);
+  row.terminal_even = moves.positions_without_moves;
+  if (moves.moves > options.desc_cap) {
+    row.next_even_rows = moves.moves;
+    row.desc_emit_us = moves.us;  // nothing emitted: the column carries the move count's time
     row.stop_reason = "descriptor_capacity_gate";
     WriteResultRow(scenario.output, row);
     return std::nullopt;
   }
 
-  row.desc_emit_us = TimeEmitDescriptors(options.reps, pool, options, frontier);
-  const std::uint64_t emitted = ReadCounter(pool.total);
-  row.next_even_rows = emitted;
-  row.desc_bytes = 8 * emitted;
-  const WaveLaunch descriptors =
-      Launch(scenario, wave, std::min<std::uint64_t>(options.desc_cap, emitted));
+  const EmitResult emitted = TimeEmitDescriptors(options.reps, pool, options, frontier);
+  row.desc_emit_us = emitted.us;
+  row.next_even_rows = emitted.descriptors;
+  row.desc_bytes = 8 * emitted.descriptors;
+  const WaveInput descriptors =
+      Input(scenario, wave, std::min<std::uint64_t>(options.desc_cap, emitted.descriptors));
 
   ClearConveyorCounters(pool);
-  row.desc_count_us = TimeCountDescReplies(options.reps, pool, options, descriptors);
-  const std::uint64_t replies = ReadCounter(pool.total);
-  row.next_odd_rows = replies;
-  row.terminal_odd = ReadCounter(pool.terminal);
+  const ReplyCountResult replies = TimeCountDescReplies(options.reps, pool, descriptors);
+  row.desc_count_us = replies.us;
+  row.next_odd_rows = replies.replies;
+  row.terminal_odd = replies.positions_without_replies;
 
   if (wave.to == options.target_depth) {
-    row.stop_reason = MatchesCorpus(scenario.entry, wave.from, replies)
+    row.stop_reason = MatchesCorpus(scenario.entry, wave.from, replies.replies)
                           ? "target_depth_reached_count_only"
                           : "target_depth_count_mismatch";
     WriteResultRow(scenario.output, row);
     return std::nullopt;
   }
-  if (replies > options.frontier_cap) {
+  if (replies.replies > options.frontier_cap) {
     row.stop_reason = "frontier_capacity_gate";
     WriteResultRow(scenario.output, row);
     return std::nullopt;
   }
 
-  row.advance_us = TimeAdvanceDescriptors(options.reps, pool, options, descriptors);
-  const bool complete = ReadCounter(pool.total) == replies;
+  const AdvanceResult advanced =
+      TimeAdvanceDescriptors(options.reps, pool, options, descriptors, wave.next);
+  row.advance_us = advanced.us;
+  const bool complete = advanced.rows == replies.replies;
   row.materialized = true;
   row.stop_reason = complete ? "materialized_continue" : "materialized_mismatch";
   WriteResultRow(scenario.output, row);
   if (!complete) return std::nullopt;
-  return replies;
+  return replies.replies;
 }
 
 }  // namespace
+
+ResultRow ScenarioContext::Row() const {
+  ResultRow row;
+  row.scenario = entry.id;
+  row.pool_bytes = pool_bytes;
+  row.target_depth = options.target_depth;
+  row.move_ms = options.move_ms;
+  return row;
+}
 
 void RunWaves(const ScenarioContext& scenario, std::uint64_t rows) {
   Wave wave{0, 3, 5, scenario.pool.odd_a, scenario.pool.odd_b, rows};

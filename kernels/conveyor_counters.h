@@ -1,29 +1,9 @@
-// How kernels report what they produced: the managed counter block, the
-// status histogram, and the capacity rule every appending kernel follows.
+// How kernels report what they produced: the capacity rule every appending
+// kernel follows, and the counters they add to.
 #pragma once
 
 #include "device/facilities.h"
-
-// The 256-byte managed block the host reads directly after a device
-// synchronisation. Words other than the two below carry nothing.
-struct ConveyorCounters {
-  unsigned long long words[32];
-};
-static_assert(sizeof(ConveyorCounters) == 256, "the counter block is 256 bytes");
-
-// Positions two plies below the root, stored once by ConveyorFusedRootKernel
-// (even when they do not all fit into d2).
-inline constexpr int kConveyorD2CountWord = 1;
-// Positions three plies below the root, one atomic add per child by the side
-// expansion kernels (even when they do not all fit into odd_a).
-inline constexpr int kConveyorD3CountWord = 2;
-
-// One word per status byte; cleared by the host at every scenario and
-// otherwise unused.
-struct StatusHistogram {
-  unsigned long long by_status[64];
-};
-static_assert(sizeof(StatusHistogram) == 512, "the status histogram is 512 bytes");
+#include "kernels/counter_layout.h"
 
 // Capacity rule: an item is written only when its index is below the
 // capacity of its buffer, and counted either way, so the host can tell from

@@ -14,7 +14,7 @@
 #include "chess/lookup_tables.h"
 #include "host/corpus.h"
 #include "host/scenario_runner.h"
-#include "host/timed_launch.h"
+#include "host/conveyor_launch.h"
 #include "device/runtime.h"
 #include "kernels/conveyor_counters.h"
 #include "kernels/conveyor_kernels.h"

@@ -46,7 +46,7 @@ TEST(Options, DefaultsWithoutArguments) {
   EXPECT_EQ(o.frontier_cap, 8388608u);
   EXPECT_EQ(o.desc_cap, 8388608u);
   EXPECT_EQ(o.move_ms, 300u);
-  EXPECT_EQ(o.target_count, "auto");
+  EXPECT_EQ(o.target_count, TargetCount::Auto);
 }
 
 TEST(Options, EveryOptionSetsItsField) {
@@ -62,7 +62,7 @@ TEST(Options, EveryOptionSetsItsField) {
   EXPECT_EQ(o.frontier_cap, 1000u);
   EXPECT_EQ(o.desc_cap, 0u);
   EXPECT_EQ(o.move_ms, 5u);
-  EXPECT_EQ(o.target_count, "direct");
+  EXPECT_EQ(o.target_count, TargetCount::Direct);
 }
 
 TEST(Options, EdgeCasesThatParse) {
@@ -75,7 +75,7 @@ TEST(Options, EdgeCasesThatParse) {
   EXPECT_EQ(Options({"--scenario", "--help"}).scenario, "--help");
   EXPECT_EQ(Options({"--out", "-h"}).out, "-h");
   EXPECT_EQ(Options({"--scenario", ""}).scenario, "");
-  EXPECT_EQ(Options({"--target-count", "descriptor"}).target_count, "descriptor");
+  EXPECT_EQ(Options({"--target-count", "descriptor"}).target_count, TargetCount::Descriptor);
 }
 
 struct ErrorCase {

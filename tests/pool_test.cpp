@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/device_error.h"
@@ -84,10 +85,27 @@ TEST(ConveyorPool, AllocationFailureMessages) {
   };
   for (const host_test::FailedStep& c : cases) {
     standin::FaultScope faults;
+    const std::size_t live = standin::LiveAllocations();
     standin::InjectFault(c.call, c.nth, standin::kErrorNoDevice);
     EXPECT_EQ(ErrorOf([] { AllocateConveyorPool(SmallOptions()); }),
               DeviceMessage(c.step, standin::kErrorNoDevice));
+    EXPECT_EQ(standin::LiveAllocations(), live) << c.step << ": the buffers before it leak";
   }
+}
+
+TEST(ConveyorPool, OwnsItsBuffersThroughMovesUntilDestroyed) {
+  standin::FaultScope faults;
+  const std::size_t live = standin::LiveAllocations();
+  {
+    ConveyorPool pool = AllocateConveyorPool(SmallOptions());
+    EXPECT_EQ(standin::LiveAllocations(), live + 10);
+    ConveyorPool moved = std::move(pool);
+    EXPECT_EQ(pool.odd_a, nullptr);
+    EXPECT_NE(moved.odd_a, nullptr);
+    moved = AllocateConveyorPool(SmallOptions());  // the first pool is released here
+    EXPECT_EQ(standin::LiveAllocations(), live + 10);
+  }
+  EXPECT_EQ(standin::LiveAllocations(), live);
 }
 
 TEST(ConveyorPool, AllocatesEveryBufferAndFreesToNull) {

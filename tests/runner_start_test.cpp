@@ -13,7 +13,7 @@ using host_test::Untimed;
 
 class StartPositionTest : public host_test::PoolTest {
  protected:
-  std::vector<Row> Run(const std::string& target_count) {
+  std::vector<Row> Run(TargetCount target_count) {
     ConveyorOptions options = options_;
     options.target_depth = 7;
     options.target_count = target_count;
@@ -24,7 +24,7 @@ class StartPositionTest : public host_test::PoolTest {
 // A gate at wave 2: ply 5 of the start position has 119060324 moves, more
 // than the default descriptor capacity.
 TEST_F(StartPositionTest, StartPositionTargetSevenDescriptorGateAtWaveTwo) {
-  const std::vector<Row> rows = Run("descriptor");
+  const std::vector<Row> rows = Run(TargetCount::Descriptor);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0][13], "materialized_continue");
   EXPECT_EQ(Untimed(rows[1]),
@@ -36,7 +36,7 @@ TEST_F(StartPositionTest, StartPositionTargetSevenDescriptorGateAtWaveTwo) {
 // "auto" counts the last two plies directly, as "direct" does (the kings-only
 // runner tests cover that choice; one count of 3195901860 leaves is enough).
 TEST_F(StartPositionTest, StartPositionTargetSevenDirect) {
-  const std::vector<Row> rows = Run("auto");
+  const std::vector<Row> rows = Run(TargetCount::Auto);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(Untimed(rows[0]),
             (Row{"cpw_start", "1", "3", "5", "8902", "197281", "4865609", "0", "8", "1",

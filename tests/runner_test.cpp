@@ -42,7 +42,7 @@ class RunnerTest : public host_test::PoolTest {
     return host_test::ScenarioRows(options, entry, pool_);
   }
   std::vector<Row> Run(const CorpusEntry& entry, std::uint32_t target_depth,
-                       const std::string& target_count) {
+                       TargetCount target_count) {
     return Run(entry, Target(target_depth, target_count));
   }
   // The stop reasons of a run, in order.
@@ -51,7 +51,7 @@ class RunnerTest : public host_test::PoolTest {
     for (const Row& row : Run(entry, options)) stops.push_back(row.at(13));
     return stops;
   }
-  ConveyorOptions Target(std::uint32_t target_depth, const std::string& target_count) const {
+  ConveyorOptions Target(std::uint32_t target_depth, TargetCount target_count) const {
     ConveyorOptions options = options_;
     options.target_depth = target_depth;
     options.target_count = target_count;
@@ -104,13 +104,13 @@ TEST_F(RunnerTest, StartPositionTargetFive) {
                               "0", "target_depth_reached_count_only", "1578248", "544948208",
                               "1863", "22.1614", "24.6633", "5", "300", "0", "root",
                               "steepest_gap_pending"};
-  for (const std::string mode : {"auto", "descriptor"}) {
+  for (const TargetCount mode : {TargetCount::Auto, TargetCount::Descriptor}) {
     const std::vector<Row> rows = Run(start, 5, mode);
-    ASSERT_EQ(rows.size(), 1u) << mode;
-    EXPECT_EQ(Untimed(rows[0]), descriptor_row) << mode;
+    ASSERT_EQ(rows.size(), 1u) << static_cast<int>(mode);
+    EXPECT_EQ(Untimed(rows[0]), descriptor_row) << static_cast<int>(mode);
     EXPECT_EQ(rows[0][11], "0");  // no advance at the target wave
   }
-  const std::vector<Row> rows = Run(start, 5, "direct");
+  const std::vector<Row> rows = Run(start, 5, TargetCount::Direct);
   const Row direct_row = {"cpw_start", "1", "3", "5", "8902", "197281", "4865609", "0", "8",
                           "0", "target_depth_direct_count", "0", "544948208", "1863", "22.1614",
                           "24.6633", "5", "300", "0", "root", "steepest_gap_pending"};
@@ -124,15 +124,15 @@ TEST_F(RunnerTest, StartPositionTargetFive) {
 // the root takes the Lo expansion, the Hi emit and two-ply kernels and the
 // Lo advance. A wrong half would miss the counts.
 TEST_F(RunnerTest, MirroredScenarioTakesTheOtherKernelHalves) {
-  EXPECT_EQ(Stops(kMirroredKpk, Target(5, "auto")),
+  EXPECT_EQ(Stops(kMirroredKpk, Target(5, TargetCount::Auto)),
             std::vector<std::string>{"target_depth_reached_count_only"});
-  EXPECT_EQ(Stops(kMirroredKpk, Target(5, "direct")),
+  EXPECT_EQ(Stops(kMirroredKpk, Target(5, TargetCount::Direct)),
             std::vector<std::string>{"target_depth_direct_count"});
-  EXPECT_EQ(Stops(kMirroredKpk, Target(7, "auto")),
+  EXPECT_EQ(Stops(kMirroredKpk, Target(7, TargetCount::Auto)),
             (std::vector<std::string>{"materialized_continue", "target_depth_direct_count"}));
-  EXPECT_EQ(Stops(kMirroredKpk, Target(7, "descriptor")),
+  EXPECT_EQ(Stops(kMirroredKpk, Target(7, TargetCount::Descriptor)),
             (std::vector<std::string>{"materialized_continue", "target_depth_reached_count_only"}));
-  for (const std::string mode : {"auto", "direct"}) {
+  for (const TargetCount mode : {TargetCount::Auto, TargetCount::Direct}) {
     const std::vector<Row> rows = Run(Entry("cpw_promotions_castle_mirror"), 5, mode);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][4], "9467");
@@ -142,7 +142,7 @@ TEST_F(RunnerTest, MirroredScenarioTakesTheOtherKernelHalves) {
 
 TEST_F(RunnerTest, TargetSevenWaves) {
   const CorpusEntry& kings = Entry("endgame_kings_only");
-  const std::vector<Row> rows = Run(kings, 7, "auto");
+  const std::vector<Row> rows = Run(kings, 7, TargetCount::Auto);
   ASSERT_EQ(rows.size(), 2u);
   // Wave 1 materialises ply 5 into odd_b; wave 2 counts from there.
   EXPECT_EQ(Row(rows[0].begin(), rows[0].begin() + 7),
@@ -154,9 +154,9 @@ TEST_F(RunnerTest, TargetSevenWaves) {
   EXPECT_EQ(rows[1][13], "target_depth_direct_count");
   EXPECT_EQ(rows[1][19], "7");
 
-  EXPECT_EQ(Stops(kings, Target(7, "direct")),
+  EXPECT_EQ(Stops(kings, Target(7, TargetCount::Direct)),
             (std::vector<std::string>{"materialized_continue", "target_depth_direct_count"}));
-  EXPECT_EQ(Stops(kings, Target(9, "descriptor")),
+  EXPECT_EQ(Stops(kings, Target(9, TargetCount::Descriptor)),
             (std::vector<std::string>{"materialized_continue", "materialized_continue",
                                       "target_depth_reached_count_only"}));
 }
@@ -165,34 +165,34 @@ TEST_F(RunnerTest, CountMismatchesAtTheTarget) {
   struct Case {
     CorpusEntry entry;
     std::uint32_t target_depth;
-    std::string target_count;
+    TargetCount target_count;
     std::vector<std::string> stops;
   };
   const std::vector<Case> cases = {
-      {Kings(306, 15565, 803061), 5, "auto", {"target_depth_count_mismatch"}},
-      {Kings(306, 15565, 803061), 5, "direct", {"target_depth_direct_mismatch"}},
-      {Kings(306, 15565, 803061), 7, "auto", {"materialized_continue", "target_depth_direct_count"}},
-      {Kings(306, 15566, 803060), 7, "auto", {"materialized_continue", "target_depth_direct_mismatch"}},
+      {Kings(306, 15565, 803061), 5, TargetCount::Auto, {"target_depth_count_mismatch"}},
+      {Kings(306, 15565, 803061), 5, TargetCount::Direct, {"target_depth_direct_mismatch"}},
+      {Kings(306, 15565, 803061), 7, TargetCount::Auto, {"materialized_continue", "target_depth_direct_count"}},
+      {Kings(306, 15566, 803060), 7, TargetCount::Auto, {"materialized_continue", "target_depth_direct_mismatch"}},
       // The descriptor count at ply 7 is compared as the direct one is.
-      {Kings(306, 15566, 803060), 7, "descriptor",
+      {Kings(306, 15566, 803060), 7, TargetCount::Descriptor,
        {"materialized_continue", "target_depth_count_mismatch"}},
-      {Kings(306, 15566, 0), 7, "descriptor",
+      {Kings(306, 15566, 0), 7, TargetCount::Descriptor,
        {"materialized_continue", "target_depth_reached_count_only"}},
-      {Kings(0, 0, 0), 7, "direct", {"materialized_continue", "target_depth_direct_count"}},
+      {Kings(0, 0, 0), 7, TargetCount::Direct, {"materialized_continue", "target_depth_direct_count"}},
       // Ply 9 has no expectation.
-      {Kings(306, 15566, 803061), 9, "direct",
+      {Kings(306, 15566, 803061), 9, TargetCount::Direct,
        {"materialized_continue", "materialized_continue", "target_depth_direct_count"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Stops(c.entry, Target(c.target_depth, c.target_count)), c.stops)
-        << c.target_depth << " " << c.target_count << " " << c.entry.expected_d7;
+        << c.target_depth << " " << static_cast<int>(c.target_count) << " " << c.entry.expected_d7;
   }
 }
 
 TEST_F(RunnerTest, CapacityGates) {
   const CorpusEntry& kings = Entry("endgame_kings_only");
   // The first wave's moves do not fit the descriptor buffer.
-  ConveyorOptions options = Target(5, "auto");
+  ConveyorOptions options = Target(5, TargetCount::Auto);
   std::vector<Row> rows = Run(kings, options);
   const std::string moves = rows.at(0).at(5);
   options.desc_cap = static_cast<std::uint32_t>(std::stoul(moves)) - 1;
@@ -207,7 +207,7 @@ TEST_F(RunnerTest, CapacityGates) {
   EXPECT_EQ(rows[0][10], "0");  // no reply count; the move count's time is in desc_emit_us
 
   // Ply 5 does not fit a frontier buffer: a gate below the target, not at it.
-  options = Target(7, "auto");
+  options = Target(7, TargetCount::Auto);
   options.frontier_cap = 15565;
   EXPECT_EQ(Stops(kings, options), std::vector<std::string>{"frontier_capacity_gate"});
   options.target_depth = 5;
@@ -217,7 +217,7 @@ TEST_F(RunnerTest, CapacityGates) {
 // Every launch of a wave with reps 3: root, expansion, one move count, then
 // three emissions and three reply counts.
 TEST_F(RunnerTest, RepetitionsLeaveTheMoveCountAtOne) {
-  ConveyorOptions options = Target(5, "auto");
+  ConveyorOptions options = Target(5, TargetCount::Auto);
   options.reps = 3;
   standin::InjectFault(Call::Launch, 10, standin::kErrorLaunchFailure);
   EXPECT_EQ(Stops(Entry("endgame_kings_only"), options),

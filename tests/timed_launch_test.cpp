@@ -5,6 +5,7 @@
 
 #include "host/corpus.h"
 #include "host/scenario_runner.h"
+#include "host/conveyor_launch.h"
 #include "host/timed_launch.h"
 #include "host_test_support.h"
 
@@ -40,23 +41,22 @@ class TimedLaunchTest : public host_test::PoolTest {
     ASSERT_EQ(kings.id, "endgame_kings_only");
     std::ostringstream rows;
     RunScenario(options_, kings, pool_, rows);
-    rows_ = {pool_.odd_a, pool_.odd_b, 306, LaunchGrid(306), false};
+    rows_ = {pool_.odd_a, 306, LaunchGrid(306), false};
   }
 
-  WaveLaunch rows_;
+  WaveInput rows_;
 };
 
 TEST_F(TimedLaunchTest, RepetitionsGiveTheCountsOfOne) {
-  TimeEmitDescriptors(1, pool_, options_, rows_);
-  const std::uint64_t once = ReadCounter(pool_.total);
+  const std::uint64_t once = TimeEmitDescriptors(1, pool_, options_, rows_).descriptors;
   EXPECT_GT(once, 306u);
-  TimeEmitDescriptors(3, pool_, options_, rows_);
+  EXPECT_EQ(TimeEmitDescriptors(3, pool_, options_, rows_).descriptors, once);
   EXPECT_EQ(ReadCounter(pool_.total), once);
 
-  TimeCountMoves(1, pool_, options_, rows_);
-  EXPECT_EQ(ReadCounter(pool_.total), once);  // one descriptor per move
-  TimeCountTwoPly(2, pool_, options_, rows_);
-  EXPECT_EQ(ReadCounter(pool_.intermediate), once);
+  EXPECT_EQ(TimeCountMoves(1, pool_, rows_).moves, once);  // one descriptor per move
+  const TwoPlyCountResult two_ply = TimeCountTwoPly(2, pool_, rows_);
+  EXPECT_EQ(two_ply.children, once);
+  EXPECT_EQ(two_ply.leaves, 15566u);
   EXPECT_EQ(ReadCounter(pool_.total), 15566u);
 }
 
@@ -79,17 +79,33 @@ TEST_F(TimedLaunchTest, ThreeRepetitionsLaunchThreeTimes) {
 }
 
 TEST_F(TimedLaunchTest, RefusedConfigurationIsAKernelFailure) {
-  WaveLaunch no_blocks = rows_;
+  WaveInput no_blocks = rows_;
   no_blocks.grid = 0;
-  EXPECT_EQ(ErrorOf([&] { TimeCountMoves(1, pool_, options_, no_blocks); }),
+  EXPECT_EQ(ErrorOf([&] { TimeCountMoves(1, pool_, no_blocks); }),
             DeviceMessage("conveyor kernel", standin::kErrorInvalidConfiguration));
   // The failure is reported once; the next launch is clean.
-  EXPECT_EQ(ErrorOf([&] { TimeCountMoves(1, pool_, options_, rows_); }), "(no error)");
+  EXPECT_EQ(ErrorOf([&] { TimeCountMoves(1, pool_, rows_); }), "(no error)");
 }
 
 TEST_F(TimedLaunchTest, FailureMessages) {
-  using Operation = double (*)(std::uint32_t, const ConveyorPool&, const ConveyorOptions&,
-                               const WaveLaunch&);
+  // Each operation with two repetitions on the given input.
+  using Operation = void (*)(const ConveyorPool&, const ConveyorOptions&, const WaveInput&);
+  const Operation count_moves = [](const ConveyorPool& pool, const ConveyorOptions&,
+                                   const WaveInput& input) { TimeCountMoves(2, pool, input); };
+  const Operation emit = [](const ConveyorPool& pool, const ConveyorOptions& options,
+                            const WaveInput& input) {
+    TimeEmitDescriptors(2, pool, options, input);
+  };
+  const Operation count_replies = [](const ConveyorPool& pool, const ConveyorOptions&,
+                                     const WaveInput& input) {
+    TimeCountDescReplies(2, pool, input);
+  };
+  const Operation advance = [](const ConveyorPool& pool, const ConveyorOptions& options,
+                               const WaveInput& input) {
+    TimeAdvanceDescriptors(2, pool, options, input, pool.odd_b);
+  };
+  const Operation count_two_ply = [](const ConveyorPool& pool, const ConveyorOptions&,
+                                     const WaveInput& input) { TimeCountTwoPly(2, pool, input); };
   struct Case {
     Operation operation;
     Call call;
@@ -97,30 +113,30 @@ TEST_F(TimedLaunchTest, FailureMessages) {
     std::string step;
   };
   const std::vector<Case> cases = {
-      {TimeCountMoves, Call::EventCreate, 1, "create conveyor start event"},
-      {TimeCountMoves, Call::EventCreate, 2, "create conveyor stop event"},
-      {TimeCountMoves, Call::EventRecord, 1, "record conveyor start"},
-      {TimeCountMoves, Call::EventRecord, 2, "record conveyor stop"},
-      {TimeCountMoves, Call::EventSynchronize, 1, "sync conveyor stop"},
-      {TimeCountMoves, Call::Launch, 1, "conveyor kernel"},
-      {TimeCountMoves, Call::EventElapsedMs, 1, "conveyor elapsed"},
-      {TimeCountMoves, Call::EventDestroy, 1, "destroy conveyor start event"},
-      {TimeCountMoves, Call::EventDestroy, 2, "destroy conveyor stop event"},
-      {TimeCountMoves, Call::Memset, 1, "clear conveyor total"},
-      {TimeCountDescReplies, Call::Memset, 2, "clear conveyor terminal"},
-      {TimeCountTwoPly, Call::Memset, 3, "clear conveyor intermediate"},
-      {TimeCountTwoPly, Call::Memset, 4, "clear conveyor parent terminal"},
-      {TimeEmitDescriptors, Call::Memset, 1, "clear conveyor desc count"},
-      {TimeAdvanceDescriptors, Call::Memset, 1, "clear conveyor advance count"},
-      {TimeAdvanceDescriptors, Call::Launch, 1, "conveyor kernel"},
+      {count_moves, Call::EventCreate, 1, "create conveyor start event"},
+      {count_moves, Call::EventCreate, 2, "create conveyor stop event"},
+      {count_moves, Call::EventRecord, 1, "record conveyor start"},
+      {count_moves, Call::EventRecord, 2, "record conveyor stop"},
+      {count_moves, Call::EventSynchronize, 1, "sync conveyor stop"},
+      {count_moves, Call::Launch, 1, "conveyor kernel"},
+      {count_moves, Call::EventElapsedMs, 1, "conveyor elapsed"},
+      {count_moves, Call::EventDestroy, 1, "destroy conveyor start event"},
+      {count_moves, Call::EventDestroy, 2, "destroy conveyor stop event"},
+      {count_moves, Call::Memset, 1, "clear conveyor total"},
+      {count_replies, Call::Memset, 2, "clear conveyor terminal"},
+      {count_two_ply, Call::Memset, 3, "clear conveyor intermediate"},
+      {count_two_ply, Call::Memset, 4, "clear conveyor parent terminal"},
+      {emit, Call::Memset, 1, "clear conveyor desc count"},
+      {advance, Call::Memset, 1, "clear conveyor advance count"},
+      {advance, Call::Launch, 1, "conveyor kernel"},
   };
   for (const Case& c : cases) {
     standin::ResetFaults();
     standin::InjectFault(c.call, c.nth, standin::kErrorNoDevice);
-    WaveLaunch descriptors = rows_;
+    WaveInput descriptors = rows_;
     descriptors.count = 0;  // no descriptors: only the advance and reply counts read them
     descriptors.grid = 1;
-    EXPECT_EQ(ErrorOf([&] { c.operation(2, pool_, options_, descriptors); }),
+    EXPECT_EQ(ErrorOf([&] { c.operation(pool_, options_, descriptors); }),
               DeviceMessage(c.step, standin::kErrorNoDevice));
   }
 }

@@ -42,6 +42,9 @@ void InjectFault(Call call, int nth, gpu::Error error, int times = 1);
 // Overrides the figures MemGetInfo reports.
 void SetMemoryInfo(std::size_t free_bytes, std::size_t total_bytes);
 
+// Device and managed blocks allocated and not yet freed.
+std::size_t LiveAllocations();
+
 // Drops every injected fault, the call counts, the memory override and the
 // pending launch error.
 void ResetFaults();

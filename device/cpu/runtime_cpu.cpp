@@ -2,6 +2,7 @@
 // copies and fills are synchronous, a launch runs the whole grid before it
 // returns, and events read a steady clock.
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -115,13 +116,17 @@ Error MemGetInfo(std::size_t* free_bytes, std::size_t* total_bytes) {
 
 namespace {
 
+std::atomic<std::size_t> live_allocations{0};
+
 // Large blocks come straight from the system as untouched pages, so memory a
 // kernel never writes is never made resident.
 Error Allocate(void** pointer, std::size_t bytes) {
   *pointer = nullptr;
   if (bytes == 0) return kSuccess;
   *pointer = std::malloc(bytes);
-  return *pointer ? kSuccess : standin::kErrorMemoryAllocation;
+  if (*pointer == nullptr) return standin::kErrorMemoryAllocation;
+  ++live_allocations;
+  return kSuccess;
 }
 
 }  // namespace
@@ -145,6 +150,7 @@ Error Memset(void* pointer, int value, std::size_t bytes) {
 
 Error Free(void* pointer) {
   if (Error e = Check(Call::Free)) return e;
+  if (pointer != nullptr) --live_allocations;
   std::free(pointer);
   return kSuccess;
 }
@@ -228,3 +234,5 @@ void LaunchKernel(const KernelCall& call, Dim3 grid, Dim3 block) {
 }
 
 }  // namespace gpu
+
+std::size_t standin::LiveAllocations() { return gpu::live_allocations; }
