@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
+
+#include "movegen/status_cases.h"
 
 namespace {
 
@@ -46,6 +49,18 @@ constexpr std::array<CorpusEntry, 18> kCorpus = {{
 constexpr std::array<std::uint64_t, 8> kAcceptedRootStatuses = {0x0C, 0x20, 0x21, 0x23,
                                                                 0x2B, 0x2C, 0x3F, 0xFF};
 
+constexpr unsigned char RootStatusOf(std::uint64_t root_status) {
+  const auto status = static_cast<unsigned char>(root_status & 0xFF);
+  return status == 0xFF ? 0x2F : status;
+}
+
+// The root kernel enumerates through the root dispatch: every status it is
+// run with must be one of that dispatch's cases.
+static_assert(std::ranges::all_of(kAcceptedRootStatuses, [](std::uint64_t accepted) {
+  return std::ranges::find(kRootDispatchStatuses, RootStatusOf(accepted)) !=
+         std::end(kRootDispatchStatuses);
+}));
+
 }  // namespace
 
 std::span<const CorpusEntry> Corpus() { return kCorpus; }
@@ -59,7 +74,4 @@ bool IsAcceptedRootStatus(std::uint64_t root_status) {
          kAcceptedRootStatuses.end();
 }
 
-unsigned char RootStatusByte(const CorpusEntry& entry) {
-  const auto status = static_cast<unsigned char>(entry.root_status & 0xFF);
-  return status == 0xFF ? 0x2F : status;
-}
+unsigned char RootStatusByte(const CorpusEntry& entry) { return RootStatusOf(entry.root_status); }
