@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "chess/lookup_tables.h"
 #include "chess/fen.h"
+#include "chess/lookup_tables.h"
 #include "movegen/host_generator.h"
 
 namespace {

@@ -35,9 +35,9 @@ struct Board {
 
   // Word i in the fixed order BlackPawns .. Occupied.
   __host__ __device__ __forceinline__ constexpr Bitboard Word(int i) const {
-    const Bitboard words[15] = {BlackPawns,  BlackKnights, BlackBishops, BlackRooks, BlackQueens,
+    const Bitboard words[15] = {BlackPawns,  BlackKnights, BlackBishops, BlackRooks,   BlackQueens,
                                 BlackKing,   WhitePawns,   WhiteKnights, WhiteBishops, WhiteRooks,
-                                WhiteQueens, WhiteKing,    BlackPieces,  WhitePieces, Occupied};
+                                WhiteQueens, WhiteKing,    BlackPieces,  WhitePieces,  Occupied};
     return words[i];
   }
 
@@ -76,28 +76,25 @@ struct BoardStatus {
   // stands on, crosses or lands on is attacked.
   __host__ __device__ constexpr bool CanCastleLeft(Bitboard attacked, Bitboard occupied,
                                                    Bitboard rooks) const {
-    return WhiteToMove
-               ? WhiteCastleQueenSide && CastlePathClear(0x80, 0x70, kLeftKingPath, attacked,
-                                                         occupied, rooks)
-               : BlackCastleQueenSide && CastlePathClear(0x80ULL << 56, 0x70ULL << 56,
-                                                         kLeftKingPath << 56, attacked, occupied,
-                                                         rooks);
+    return WhiteToMove ? WhiteCastleQueenSide &&
+                             CastlePathClear(0x80, 0x70, kLeftKingPath, attacked, occupied, rooks)
+                       : BlackCastleQueenSide &&
+                             CastlePathClear(0x80ULL << 56, 0x70ULL << 56, kLeftKingPath << 56,
+                                             attacked, occupied, rooks);
   }
   __host__ __device__ constexpr bool CanCastleRight(Bitboard attacked, Bitboard occupied,
                                                     Bitboard rooks) const {
-    return WhiteToMove
-               ? WhiteCastleKingSide && CastlePathClear(0x01, 0x06, kRightKingPath, attacked,
-                                                        occupied, rooks)
-               : BlackCastleKingSide && CastlePathClear(0x01ULL << 56, 0x06ULL << 56,
-                                                        kRightKingPath << 56, attacked, occupied,
-                                                        rooks);
+    return WhiteToMove ? WhiteCastleKingSide &&
+                             CastlePathClear(0x01, 0x06, kRightKingPath, attacked, occupied, rooks)
+                       : BlackCastleKingSide &&
+                             CastlePathClear(0x01ULL << 56, 0x06ULL << 56, kRightKingPath << 56,
+                                             attacked, occupied, rooks);
   }
 
   // The squares the two tests above read from `attacked`: those the king
   // stands on, crosses and lands on in the castlings that pass every other
   // condition (right held, rook on its corner, squares between empty).
-  __host__ __device__ constexpr Bitboard CastlingKingPath(Bitboard occupied,
-                                                          Bitboard rooks) const {
+  __host__ __device__ constexpr Bitboard CastlingKingPath(Bitboard occupied, Bitboard rooks) const {
     const Bitboard shift = WhiteToMove ? 0 : 56;
     const Bitboard left = CanCastleLeft(0, occupied, rooks) ? kLeftKingPath << shift : 0;
     const Bitboard right = CanCastleRight(0, occupied, rooks) ? kRightKingPath << shift : 0;

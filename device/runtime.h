@@ -80,10 +80,12 @@ void Launch(void (*kernel)(Params...), Dim3 grid, Dim3 block, Args&&... args) {
   static_assert(sizeof...(Params) == sizeof...(Args), "kernel argument count");
   std::tuple<std::remove_cvref_t<Params>...> values(std::forward<Args>(args)...);
   void* pointers[sizeof...(Params) + 1] = {};
-  std::apply([&](auto&... value) {
-    std::size_t i = 0;
-    ((pointers[i++] = static_cast<void*>(&value)), ...);
-  }, values);
+  std::apply(
+      [&](auto&... value) {
+        std::size_t i = 0;
+        ((pointers[i++] = static_cast<void*>(&value)), ...);
+      },
+      values);
   KernelCall call{reinterpret_cast<const void*>(kernel), pointers, &detail::Invoke<Params...>};
   LaunchKernel(call, grid, block);
 }

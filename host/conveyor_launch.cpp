@@ -22,9 +22,8 @@ Kernel BySide(bool white, Kernel lo, Kernel hi) {
 
 unsigned LaunchGrid(std::uint64_t n) {
   if (n == 0) return 1;
-  return static_cast<unsigned>(
-      std::min<std::uint64_t>((n + kConveyorBlockThreads - 1) / kConveyorBlockThreads,
-                              kMaxWaveBlocks));
+  return static_cast<unsigned>(std::min<std::uint64_t>(
+      (n + kConveyorBlockThreads - 1) / kConveyorBlockThreads, kMaxWaveBlocks));
 }
 
 void LaunchFusedRoot(const ConveyorPool& pool, const Position& root, std::uint32_t d2_capacity) {
@@ -34,7 +33,8 @@ void LaunchFusedRoot(const ConveyorPool& pool, const Position& root, std::uint32
 
 void LaunchExpandSide(const ConveyorPool& pool, bool white, std::uint32_t rows,
                       std::uint32_t frontier_cap) {
-  const unsigned blocks = rows == 0 ? 1 : (rows + kConveyorBlockThreads - 1) / kConveyorBlockThreads;
+  const unsigned blocks =
+      rows == 0 ? 1 : (rows + kConveyorBlockThreads - 1) / kConveyorBlockThreads;
   gpu::Launch(BySide(white, ConveyorExpandSideLoKernel, ConveyorExpandSideHiKernel), Grid(blocks),
               kBlock, pool.d2, rows, pool.odd_a, frontier_cap,
               pool.managed_out + kConveyorD3CountWord);

@@ -18,12 +18,10 @@ constexpr std::uint64_t kSmallBufferBytes =
 enum class Memory { Device, Managed };
 
 template <class T>
-void Allocate(T*& pointer, std::uint64_t bytes, const char* step,
-              Memory memory = Memory::Device) {
+void Allocate(T*& pointer, std::uint64_t bytes, const char* step, Memory memory = Memory::Device) {
   void* raw = nullptr;
   const auto size = static_cast<std::size_t>(bytes);
-  CheckDevice(memory == Memory::Managed ? gpu::MallocManaged(&raw, size)
-                                        : gpu::Malloc(&raw, size),
+  CheckDevice(memory == Memory::Managed ? gpu::MallocManaged(&raw, size) : gpu::Malloc(&raw, size),
               step);
   pointer = static_cast<T*>(raw);
 }
@@ -44,10 +42,10 @@ void CheckReserve(const ConveyorOptions& options) {
   if (free <= kReserveBytes) return;  // too little to reserve: the allocations decide
   const std::uint64_t request = ConveyorPoolBytes(options) + kSmallBufferBytes;
   if (request > free - kReserveBytes) {
-    throw std::runtime_error("conveyor pool request exceeds VRAM reserve: request=" +
-                             std::to_string(request) + " free=" + std::to_string(free) +
-                             " reserve=" + std::to_string(kReserveBytes) +
-                             "; lower --frontier-cap or --desc-cap");
+    throw std::runtime_error(
+        "conveyor pool request exceeds VRAM reserve: request=" + std::to_string(request) +
+        " free=" + std::to_string(free) + " reserve=" + std::to_string(kReserveBytes) +
+        "; lower --frontier-cap or --desc-cap");
   }
 }
 

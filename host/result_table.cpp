@@ -5,8 +5,7 @@
 namespace {
 
 double Ratio(std::uint64_t numerator, std::uint64_t denominator) {
-  return denominator == 0 ? 0.0
-                          : static_cast<double>(numerator) / static_cast<double>(denominator);
+  return denominator == 0 ? 0.0 : static_cast<double>(numerator) / static_cast<double>(denominator);
 }
 
 }  // namespace

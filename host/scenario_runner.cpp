@@ -10,16 +10,15 @@
 #include "kernels/counter_layout.h"
 
 Position ScenarioRoot(const CorpusEntry& entry) {
-  return Position{BoardFromFen(entry.fen), RootEnPassantMask(entry.fen),
-                      RootStatusByte(entry)};
+  return Position{BoardFromFen(entry.fen), RootEnPassantMask(entry.fen), RootStatusByte(entry)};
 }
 
-void RunScenario(const ConveyorOptions& options, const CorpusEntry& entry,
-                 const ConveyorPool& pool, std::ostream& output) {
+void RunScenario(const ConveyorOptions& options, const CorpusEntry& entry, const ConveyorPool& pool,
+                 std::ostream& output) {
   const Position root = ScenarioRoot(entry);
   const bool root_white = (root.status & status_bits::kWhiteToMove) != 0;
-  const ScenarioContext scenario{options, entry, pool, output, !root_white,
-                                 ConveyorPoolBytes(options)};
+  const ScenarioContext scenario{options, entry,       pool,
+                                 output,  !root_white, ConveyorPoolBytes(options)};
 
   // Root: every position two plies down, into d2; the count lands in word 1.
   std::memset(pool.managed_out, 0, sizeof(ConveyorCounters));

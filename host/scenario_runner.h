@@ -17,5 +17,5 @@ Position ScenarioRoot(const CorpusEntry& entry);
 // frontier, checks it against the entry's depth-3 count and runs the waves,
 // writing one result row per wave and stop. Capacity gates and count
 // mismatches end the scenario with a row; everything else throws.
-void RunScenario(const ConveyorOptions& options, const CorpusEntry& entry,
-                 const ConveyorPool& pool, std::ostream& output);
+void RunScenario(const ConveyorOptions& options, const CorpusEntry& entry, const ConveyorPool& pool,
+                 std::ostream& output);

@@ -36,8 +36,8 @@ struct AdvanceResult {
 
 struct TwoPlyCountResult {
   double us;
-  std::uint64_t children;                  // positions one ply below the rows
-  std::uint64_t leaves;                    // positions two plies below
+  std::uint64_t children;  // positions one ply below the rows
+  std::uint64_t leaves;    // positions two plies below
   std::uint64_t rows_without_children;
   std::uint64_t children_without_replies;
 };

@@ -56,8 +56,7 @@ struct ConveyorCountTwoPlyReplies : ForwardingCallback<ConveyorCountTwoPlyReplie
 // Hi: the rows have white to move.
 template <bool Hi>
 __device__ void ConveyorCountTwoPlyImpl(const RampBits* rows, unsigned int n,
-                                        unsigned long long* intermediate,
-                                        unsigned long long* total,
+                                        unsigned long long* intermediate, unsigned long long* total,
                                         unsigned long long* parent_terminal,
                                         unsigned long long* terminal) {
   ConveyorCountTwoPlyReplies sums;
@@ -65,8 +64,8 @@ __device__ void ConveyorCountTwoPlyImpl(const RampBits* rows, unsigned int n,
   ForEachGridIndex(n, [&](unsigned int i) {
     const Position p = TemplatedUnpackRamp(rows[i]);
     const unsigned long long before = sums.children;
-    TemplatedRampDispatchForEachSide<Hi, ConveyorCountTwoPlyReplies>(p.status, p.board,
-                                                                     p.ep_mask, sums);
+    TemplatedRampDispatchForEachSide<Hi, ConveyorCountTwoPlyReplies>(p.status, p.board, p.ep_mask,
+                                                                     sums);
     dead_rows += sums.children == before;
   });
   AddToCounter(intermediate, sums.children);
@@ -76,8 +75,7 @@ __device__ void ConveyorCountTwoPlyImpl(const RampBits* rows, unsigned int n,
 }
 
 __global__ void ConveyorCountMovesKernel(const RampBits* rows, unsigned int n,
-                                         unsigned long long* total,
-                                         unsigned long long* terminal) {
+                                         unsigned long long* total, unsigned long long* terminal) {
   CountLegalMoves(
       n, [rows](unsigned int i) { return TemplatedUnpackRamp(rows[i]); }, total, terminal);
 }
@@ -99,8 +97,8 @@ __global__ void ConveyorCountTwoPlyHiKernel(const RampBits* rows, unsigned int n
 }
 
 __global__ void ConveyorCountDescRepliesKernel(const RampBits* parents,
-                                               const TemplatedMoveDesc* descriptors,
-                                               unsigned int n, unsigned long long* total,
+                                               const TemplatedMoveDesc* descriptors, unsigned int n,
+                                               unsigned long long* total,
                                                unsigned long long* terminal) {
   CountLegalMoves(
       n,

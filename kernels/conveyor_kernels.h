@@ -13,8 +13,8 @@ struct TemplatedMoveDesc;
 
 // conveyor_root
 __global__ void ConveyorFusedRootKernel(Board root, unsigned long long ep_mask,
-                                        unsigned char status, RampBits* out,
-                                        unsigned int capacity, unsigned long long* counters);
+                                        unsigned char status, RampBits* out, unsigned int capacity,
+                                        unsigned long long* counters);
 
 // conveyor_expand
 __global__ void ConveyorExpandSideLoKernel(const RampBits* in, unsigned int n, RampBits* out,
@@ -24,8 +24,7 @@ __global__ void ConveyorExpandSideHiKernel(const RampBits* in, unsigned int n, R
 
 // conveyor_count
 __global__ void ConveyorCountMovesKernel(const RampBits* rows, unsigned int n,
-                                         unsigned long long* total,
-                                         unsigned long long* terminal);
+                                         unsigned long long* total, unsigned long long* terminal);
 __global__ void ConveyorCountTwoPlyLoKernel(const RampBits* rows, unsigned int n,
                                             unsigned long long* intermediate,
                                             unsigned long long* total,
@@ -37,8 +36,8 @@ __global__ void ConveyorCountTwoPlyHiKernel(const RampBits* rows, unsigned int n
                                             unsigned long long* parent_terminal,
                                             unsigned long long* terminal);
 __global__ void ConveyorCountDescRepliesKernel(const RampBits* parents,
-                                               const TemplatedMoveDesc* descriptors,
-                                               unsigned int n, unsigned long long* total,
+                                               const TemplatedMoveDesc* descriptors, unsigned int n,
+                                               unsigned long long* total,
                                                unsigned long long* terminal);
 
 // conveyor_desc (Lo) and conveyor_emit_hi (Hi)

@@ -45,8 +45,8 @@ struct TemplatedRampEmitFat : ForwardingCallback<TemplatedRampEmitFat> {
 // expands into dozens of specialisations, and kept apart their frames
 // overlap instead of adding up in the kernel's.
 __device__ VARNOCK_NOINLINE void CollectRootMoves(const Board& root, unsigned long long ep_mask,
-                                              unsigned char status, RampBits* d1,
-                                              unsigned int* d1_count) {
+                                                  unsigned char status, RampBits* d1,
+                                                  unsigned int* d1_count) {
   *d1_count = 0;
   TemplatedRampCollect collect{{}, d1, d1_count};
   TemplatedRampDispatchForEach<TemplatedRampCollect>(status, root, ep_mask, collect);
@@ -58,15 +58,15 @@ __device__ VARNOCK_NOINLINE unsigned int CountRowMoves(const RampBits& row) {
 }
 
 __device__ VARNOCK_NOINLINE void EmitRowChildren(const RampBits& row, RampBits* out,
-                                             unsigned int capacity, unsigned int first) {
+                                                 unsigned int capacity, unsigned int first) {
   const Position p = TemplatedUnpackRamp(row);
   TemplatedRampEmitFat emit{{}, out, capacity, first};
   TemplatedRampDispatchForEachStatus<TemplatedRampEmitFat>(p.status, p.board, p.ep_mask, emit);
 }
 
 __global__ void ConveyorFusedRootKernel(Board root, unsigned long long ep_mask,
-                                        unsigned char status, RampBits* out,
-                                        unsigned int capacity, unsigned long long* counters) {
+                                        unsigned char status, RampBits* out, unsigned int capacity,
+                                        unsigned long long* counters) {
   __shared__ RampBits d1[kMaxRootMoves];
   __shared__ unsigned int d1_count;
   __shared__ unsigned int d2_count[kMaxRootMoves];

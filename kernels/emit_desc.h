@@ -34,7 +34,7 @@ __device__ __forceinline__ void ConveyorEmitDescImpl(const RampBits* rows, unsig
   ForEachGridIndex(n, [&](unsigned int i) {
     const Position p = TemplatedUnpackRamp(rows[i]);
     TemplatedRampEmitDescAtomic emit{{}, rows[i], i, out, cap, count};
-    TemplatedRampDispatchForEachSide<Hi, TemplatedRampEmitDescAtomic>(p.status, p.board,
-                                                                      p.ep_mask, emit);
+    TemplatedRampDispatchForEachSide<Hi, TemplatedRampEmitDescAtomic>(p.status, p.board, p.ep_mask,
+                                                                      emit);
   });
 }

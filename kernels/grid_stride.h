@@ -9,10 +9,9 @@
 // reached exactly once whatever the grid; surplus threads do nothing.
 template <class Body>
 __device__ __forceinline__ void ForEachGridIndex(unsigned int n, Body&& body) {
-  const unsigned long long stride =
-      static_cast<unsigned long long>(blockDim.x) * gridDim.x;
-  for (unsigned long long i = static_cast<unsigned long long>(blockIdx.x) * blockDim.x +
-                              threadIdx.x;
+  const unsigned long long stride = static_cast<unsigned long long>(blockDim.x) * gridDim.x;
+  for (unsigned long long i =
+           static_cast<unsigned long long>(blockIdx.x) * blockDim.x + threadIdx.x;
        i < n; i += stride) {
     body(static_cast<unsigned int>(i));
   }

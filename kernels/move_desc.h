@@ -11,7 +11,7 @@
 #include "kernels/ramp_bits.h"
 
 __host__ __device__ __forceinline__ constexpr unsigned char DescMoveByte(unsigned int piece,
-                                                                          DescKind kind) {
+                                                                         DescKind kind) {
   return static_cast<unsigned char>(piece | (kind << 3));
 }
 
@@ -59,10 +59,12 @@ __device__ __forceinline__ TemplatedMoveDesc TemplatedPackDescFromDelta(
   const bool white = DescMoverIsWhite(child_status);
   const Bitboard* own = parent.pieces + (white ? 6 : 0);
   const Bitboard* enemy = parent.pieces + (white ? 0 : 6);
-  const Bitboard child_own[6] = {
-      white ? child.WhitePawns : child.BlackPawns,     white ? child.WhiteKnights : child.BlackKnights,
-      white ? child.WhiteBishops : child.BlackBishops, white ? child.WhiteRooks : child.BlackRooks,
-      white ? child.WhiteQueens : child.BlackQueens,   white ? child.WhiteKing : child.BlackKing};
+  const Bitboard child_own[6] = {white ? child.WhitePawns : child.BlackPawns,
+                                 white ? child.WhiteKnights : child.BlackKnights,
+                                 white ? child.WhiteBishops : child.BlackBishops,
+                                 white ? child.WhiteRooks : child.BlackRooks,
+                                 white ? child.WhiteQueens : child.BlackQueens,
+                                 white ? child.WhiteKing : child.BlackKing};
   const Bitboard own_before = own[0] | own[1] | own[2] | own[3] | own[4] | own[5];
   const Bitboard own_after = white ? child.WhitePieces : child.BlackPieces;
   const Bitboard left = own_before & ~own_after;
@@ -89,15 +91,15 @@ __device__ __forceinline__ TemplatedMoveDesc TemplatedPackDescFromDelta(
       if ((enemy_before & to_bit) == 0) kind = kDescEnPassant;
     }
   }
-  return TemplatedMoveDesc{
-      parent_index, TemplatedPackDescMove(from, to, DescMoveByte(piece, kind)) |
-                        (static_cast<unsigned int>(child_status) << kDescStatusShift)};
+  return TemplatedMoveDesc{parent_index,
+                           TemplatedPackDescMove(from, to, DescMoveByte(piece, kind)) |
+                               (static_cast<unsigned int>(child_status) << kDescStatusShift)};
 }
 
 // The position after the descriptor's move: the child board, its ep_mask and
 // its status byte, exactly as the generator built them.
 __device__ __forceinline__ Position TemplatedApplyDesc(const RampBits& parent,
-                                                           const TemplatedMoveDesc& d) {
+                                                       const TemplatedMoveDesc& d) {
   Bitboard p[12];
   for (int i = 0; i < 12; ++i) p[i] = parent.pieces[i];
 
@@ -118,9 +120,7 @@ __device__ __forceinline__ Position TemplatedApplyDesc(const RampBits& parent,
     TemplatedClearWhiteAt(to_bit, p[6], p[7], p[8], p[9], p[10], p[11]);
   }
   switch (kind) {
-    case kDescPlain:
-      own[piece] ^= from_bit | to_bit;
-      break;
+    case kDescPlain: own[piece] ^= from_bit | to_bit; break;
     case kDescPromotion:
       own[0] ^= from_bit;
       own[piece] |= to_bit;
@@ -147,8 +147,8 @@ __device__ __forceinline__ Position TemplatedApplyDesc(const RampBits& parent,
 // The even-ply position that descriptor j stands for; reply counting and the
 // advance both rebuild it through here, so they see the same positions.
 __device__ __forceinline__ Position DescribedPosition(const RampBits* parents,
-                                                          const TemplatedMoveDesc* descriptors,
-                                                          unsigned int j) {
+                                                      const TemplatedMoveDesc* descriptors,
+                                                      unsigned int j) {
   const TemplatedMoveDesc d = descriptors[j];
   return TemplatedApplyDesc(parents[d.parent], d);
 }

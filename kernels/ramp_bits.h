@@ -28,12 +28,12 @@ static_assert(sizeof(RampBits) == 112, "a frontier row is 112 bytes");
 __host__ __device__ __forceinline__ RampBits TemplatedPackRamp(const Board& b,
                                                                unsigned long long ep_mask,
                                                                unsigned char status) {
-  return RampBits{{b.BlackPawns, b.BlackKnights, b.BlackBishops, b.BlackRooks, b.BlackQueens,
-                   b.BlackKing, b.WhitePawns, b.WhiteKnights, b.WhiteBishops, b.WhiteRooks,
-                   b.WhiteQueens, b.WhiteKing},
-                  ep_mask,
-                  status,
-                  {}};
+  return RampBits{
+      {b.BlackPawns, b.BlackKnights, b.BlackBishops, b.BlackRooks, b.BlackQueens, b.BlackKing,
+       b.WhitePawns, b.WhiteKnights, b.WhiteBishops, b.WhiteRooks, b.WhiteQueens, b.WhiteKing},
+      ep_mask,
+      status,
+      {}};
 }
 
 // The Board of twelve piece words in Board order, occupancy derived.

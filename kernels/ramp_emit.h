@@ -29,8 +29,8 @@ __device__ VARNOCK_NOINLINE void TemplatedRampEmitChildrenAtomic(const Position&
                                                                  unsigned int capacity,
                                                                  unsigned long long* counter) {
   TemplatedRampEmitFatAtomic emit{{}, out, capacity, counter};
-  TemplatedRampDispatchForEachSide<White, TemplatedRampEmitFatAtomic>(p.status, p.board,
-                                                                     p.ep_mask, emit);
+  TemplatedRampDispatchForEachSide<White, TemplatedRampEmitFatAtomic>(p.status, p.board, p.ep_mask,
+                                                                      emit);
 }
 
 #define VARNOCK_RAMP_EMIT_INSTANCE_AS(kind, white)                                           \

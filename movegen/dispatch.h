@@ -16,17 +16,14 @@
 
 // The switches below call visit.template Run<S>() with the specialisation
 // of the status byte, or nothing for a byte outside their cases.
-#define VARNOCK_VISIT_CASE(v)                  \
-  case v:                                      \
-    visit.template Run<StatusFromByte(v)>(); \
-    return;
+#define VARNOCK_VISIT_CASE(v) \
+  case v: visit.template Run<StatusFromByte(v)>(); return;
 
 template <class Visit>
 __device__ __forceinline__ void TemplatedStatusSwitchLower32(unsigned char status, Visit& visit) {
   switch (status) {
     VARNOCK_LOWER32_STATUSES(VARNOCK_VISIT_CASE)
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -34,8 +31,7 @@ template <class Visit>
 __device__ __forceinline__ void TemplatedStatusSwitchUpper32(unsigned char status, Visit& visit) {
   switch (status) {
     VARNOCK_UPPER32_STATUSES(VARNOCK_VISIT_CASE)
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -43,8 +39,7 @@ template <class Visit>
 __device__ __forceinline__ void TemplatedStatusSwitchRoot(unsigned char status, Visit& visit) {
   switch (status) {
     VARNOCK_ROOT_STATUSES(VARNOCK_VISIT_CASE)
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -82,16 +77,14 @@ struct TemplatedForEachVisit {
 };
 
 #define VARNOCK_COUNT_CASE(v) \
-  case v:                     \
-    return TemplatedLocalCountAt<StatusFromByte(v)>(b, ep_mask);
+  case v: return TemplatedLocalCountAt<StatusFromByte(v)>(b, ep_mask);
 
 __device__ __forceinline__ unsigned long long TemplatedRampDispatchCount(
     unsigned char status, const Board& b, unsigned long long ep_mask) {
   switch (status) {
     VARNOCK_LOWER32_STATUSES(VARNOCK_COUNT_CASE)
     VARNOCK_UPPER32_STATUSES(VARNOCK_COUNT_CASE)
-    default:
-      return 0;
+    default: return 0;
   }
 }
 

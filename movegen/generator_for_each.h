@@ -37,7 +37,8 @@ __device__ __forceinline__ void TemplatedLocalPromotions(const Board& b, Bitboar
 template <BoardStatus S, MoveKind Kind, bool Capture, class CB, class Source>
 __device__ __forceinline__ void TemplatedLocalPawnMoves(const Board& b, Bitboard targets,
                                                         Source source, CB& cb) {
-  constexpr BoardStatus child = Kind == MoveKind::PawnDoubleAdvance ? S.ChildAfterDoubleStep() : S.ChildAfterMove();
+  constexpr BoardStatus child =
+      Kind == MoveKind::PawnDoubleAdvance ? S.ChildAfterDoubleStep() : S.ChildAfterMove();
   for (; targets; targets = TemplatedCudaBlsr64(targets)) {
     const Bitboard to = TemplatedCudaBlsi64(targets);
     cb.template AddF<Kind, child>(
@@ -99,28 +100,32 @@ __device__ __forceinline__ void TemplatedLocalForEach(Board b, Bitboard ep_mask,
   for (Bitboard t = TemplatedLocalKingTargets<S>(b, kingSquare, kingBan); t;
        t = TemplatedCudaBlsr64(t)) {
     const Bitboard to = TemplatedCudaBlsi64(t);
-    cb.template AddF<MoveKind::King, kingMoved>(Board::Move<BoardPiece::King, W>(b, king, to, (to & enemy) != 0),
-                                   0ULL);
+    cb.template AddF<MoveKind::King, kingMoved>(
+        Board::Move<BoardPiece::King, W>(b, king, to, (to & enemy) != 0), 0ULL);
   }
   if constexpr (W ? S.WhiteCastleQueenSide : S.BlackCastleQueenSide) {
     if (S.CanCastleLeft(kingBan, occupied, Rooks<W>(b)))
-      cb.template AddF<MoveKind::King, kingMoved>(Board::MoveCastle<W>(b, generator_squares::kQueenSideKing<W>,
-                                                          generator_squares::kQueenSideRook<W>),
-                                     0ULL);
+      cb.template AddF<MoveKind::King, kingMoved>(
+          Board::MoveCastle<W>(b, generator_squares::kQueenSideKing<W>,
+                               generator_squares::kQueenSideRook<W>),
+          0ULL);
   }
   if constexpr (W ? S.WhiteCastleKingSide : S.BlackCastleKingSide) {
     if (S.CanCastleRight(kingBan, occupied, Rooks<W>(b)))
-      cb.template AddF<MoveKind::King, kingMoved>(Board::MoveCastle<W>(b, generator_squares::kKingSideKing<W>,
-                                                          generator_squares::kKingSideRook<W>),
-                                     0ULL);
+      cb.template AddF<MoveKind::King, kingMoved>(
+          Board::MoveCastle<W>(b, generator_squares::kKingSideKing<W>,
+                               generator_squares::kKingSideRook<W>),
+          0ULL);
   }
 
   if constexpr (S.HasEnPassantPawn) {
     Bitboard left, right;
     TemplatedLocalEnPassantCapturers<S>(b, epTarget, checkMask, pinHV, pinD12, left, right);
     const Bitboard to = Pawn_Forward<W>(epTarget);
-    if (left) cb.template AddF<MoveKind::EnPassant, moved>(Board::MoveEP<W>(b, left, to, epTarget), 0ULL);
-    if (right) cb.template AddF<MoveKind::EnPassant, moved>(Board::MoveEP<W>(b, right, to, epTarget), 0ULL);
+    if (left)
+      cb.template AddF<MoveKind::EnPassant, moved>(Board::MoveEP<W>(b, left, to, epTarget), 0ULL);
+    if (right)
+      cb.template AddF<MoveKind::EnPassant, moved>(Board::MoveEP<W>(b, right, to, epTarget), 0ULL);
   }
 
   const PawnTargets pawns = TemplatedLocalPawnTargets<S>(b, checkMask, movable, pinHV, pinD12);
@@ -135,9 +140,12 @@ __device__ __forceinline__ void TemplatedLocalForEach(Board b, Bitboard ep_mask,
     TemplatedLocalPromotions<S, MoveKind::PawnAdvance>(b, pawns.forward & last, fromBehind, cb);
   }
   TemplatedLocalPawnMoves<S, MoveKind::PawnCaptureLeft, true>(b, pawns.left & ~last, fromLeft, cb);
-  TemplatedLocalPawnMoves<S, MoveKind::PawnCaptureRight, true>(b, pawns.right & ~last, fromRight, cb);
-  TemplatedLocalPawnMoves<S, MoveKind::PawnAdvance, false>(b, pawns.forward & ~last, fromBehind, cb);
-  TemplatedLocalPawnMoves<S, MoveKind::PawnDoubleAdvance, false>(b, pawns.forward2, fromBehind2, cb);
+  TemplatedLocalPawnMoves<S, MoveKind::PawnCaptureRight, true>(b, pawns.right & ~last, fromRight,
+                                                               cb);
+  TemplatedLocalPawnMoves<S, MoveKind::PawnAdvance, false>(b, pawns.forward & ~last, fromBehind,
+                                                           cb);
+  TemplatedLocalPawnMoves<S, MoveKind::PawnDoubleAdvance, false>(b, pawns.forward2, fromBehind2,
+                                                                 cb);
 
   const Bitboard pinned = pinHV | pinD12;
   const auto knight = [](Bitboard square) { return Lookup::Knight(square); };
@@ -154,15 +162,15 @@ __device__ __forceinline__ void TemplatedLocalForEach(Board b, Bitboard ep_mask,
             Board::Move<BoardPiece::Knight, W>(b, from, to, (to & enemy) != 0), 0ULL);
       });
   const auto moveBishop = [&](Bitboard from, Bitboard to) {
-    cb.template AddF<MoveKind::Slider, moved>(Board::Move<BoardPiece::Bishop, W>(b, from, to, (to & enemy) != 0),
-                               0ULL);
+    cb.template AddF<MoveKind::Slider, moved>(
+        Board::Move<BoardPiece::Bishop, W>(b, from, to, (to & enemy) != 0), 0ULL);
   };
   const auto moveRook = [&](Bitboard from, Bitboard to) {
     TemplatedLocalRookMove<S>(b, from, to, (to & enemy) != 0, cb);
   };
   const auto moveQueen = [&](Bitboard from, Bitboard to) {
-    cb.template AddF<MoveKind::Slider, moved>(Board::Move<BoardPiece::Queen, W>(b, from, to, (to & enemy) != 0),
-                               0ULL);
+    cb.template AddF<MoveKind::Slider, moved>(
+        Board::Move<BoardPiece::Queen, W>(b, from, to, (to & enemy) != 0), 0ULL);
   };
   TemplatedLocalForEachTarget(BishopQueen<W>(b) & pinD12, movable & pinD12, bishop,
                               [&](Bitboard from, Bitboard to) {

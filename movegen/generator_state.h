@@ -229,4 +229,3 @@ __device__ __forceinline__ void TemplatedLocalEnPassantCapturers(const Board& b,
   Movelist::Pawn_PruneLeftEP<W>(left, pinD12);
   Movelist::Pawn_PruneRightEP<W>(right, pinD12);
 }
-

@@ -16,9 +16,9 @@ void HostChildrenOf(const Board& board, Bitboard ep_mask, std::vector<GeneratedC
 template <BoardStatus S>
 unsigned long long HostPerftOf(const Board& board, Bitboard ep_mask, int depth);
 
-#define VARNOCK_HOST_INSTANCES_AS(kind, v)                                           \
-  kind void HostChildrenOf<StatusFromByte(v)>(const Board&, Bitboard,                \
-                                              std::vector<GeneratedChild>&);         \
+#define VARNOCK_HOST_INSTANCES_AS(kind, v)                                   \
+  kind void HostChildrenOf<StatusFromByte(v)>(const Board&, Bitboard,        \
+                                              std::vector<GeneratedChild>&); \
   kind unsigned long long HostPerftOf<StatusFromByte(v)>(const Board&, Bitboard, int);
 #define VARNOCK_HOST_INSTANCES(v) VARNOCK_HOST_INSTANCES_AS(template, v)
 #define VARNOCK_EXTERN_HOST_INSTANCES(v) VARNOCK_HOST_INSTANCES_AS(extern template, v)

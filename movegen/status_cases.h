@@ -15,9 +15,9 @@
 
 // The statuses a root position can have: the root dispatch covers these
 // only, and every root status the corpus accepts is among them.
-#define VARNOCK_ROOT_STATUSES(X)                                                          \
-  X(0) X(3) X(7) X(11) X(12) X(15) X(16) X(31) VARNOCK_STATUSES_16(X, 32) X(48) X(51) X(55) \
-      X(59) X(63)
+#define VARNOCK_ROOT_STATUSES(X) \
+  X(0)                           \
+  X(3) X(7) X(11) X(12) X(15) X(16) X(31) VARNOCK_STATUSES_16(X, 32) X(48) X(51) X(55) X(59) X(63)
 
 #define VARNOCK_STATUS_LIST_ITEM(v) static_cast<unsigned char>(v),
 

@@ -17,17 +17,14 @@ using kernels_test::SamePosition;
 // Castling of both colours on both sides, en passant and promotions (also by
 // capture) for either side to move.
 constexpr const char* kSpecialMoves[] = {
-    "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
-    "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1",
-    "8/8/8/KPp5/8/8/8/7k w - c6 0 1",
-    "7k/8/8/8/pP6/8/8/K7 b - b3 0 1",
-    "1r5k/P7/8/8/8/8/8/K7 w - - 0 1",
-    "k7/8/8/8/8/8/p7/1R5K b - - 0 1",
+    "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1",
+    "8/8/8/KPp5/8/8/8/7k w - c6 0 1",       "7k/8/8/8/pP6/8/8/K7 b - b3 0 1",
+    "1r5k/P7/8/8/8/8/8/K7 w - - 0 1",       "k7/8/8/8/8/8/p7/1R5K b - - 0 1",
 };
 
 // What the tree walk has seen, to show every kind of move was exercised.
 struct Seen {
-  bool kind[2][4] = {};    // [mover is white][DescKind]
+  bool kind[2][4] = {};  // [mover is white][DescKind]
   bool double_push[2] = {};
   unsigned long long leaves = 0;
 };
@@ -104,9 +101,8 @@ TEST_F(MoveDescriptors, SpecialMovesRebuildTheExpectedBoards) {
     const Position expected = PositionFromFen(c.child);
     const RampBits row = TemplatedPackRamp(parent.board, parent.ep_mask, parent.status);
     const std::vector<Position> children = Children(parent);
-    const auto it = std::find_if(children.begin(), children.end(), [&](const Position& ch) {
-      return ch.board == expected.board;
-    });
+    const auto it = std::find_if(children.begin(), children.end(),
+                                 [&](const Position& ch) { return ch.board == expected.board; });
     ASSERT_NE(it, children.end());
     EXPECT_TRUE(SamePosition(TemplatedApplyDesc(row, Describe(row, *it, 0)), expected));
   }

@@ -21,10 +21,14 @@ TEST(GridStride, VisitsEveryIndexOnce) {
   };
   using kernels_test::WaveGrid;
   const Case cases[] = {
-      {0, WaveGrid(0)},          {1, WaveGrid(1)},
-      {255, WaveGrid(255)},      {256, WaveGrid(256)},
-      {257, WaveGrid(257)},      {1048576, WaveGrid(1048576)},
-      {1048577, WaveGrid(1048577)}, {3000001, WaveGrid(3000001)},
+      {0, WaveGrid(0)},
+      {1, WaveGrid(1)},
+      {255, WaveGrid(255)},
+      {256, WaveGrid(256)},
+      {257, WaveGrid(257)},
+      {1048576, WaveGrid(1048576)},
+      {1048577, WaveGrid(1048577)},
+      {3000001, WaveGrid(3000001)},
       {10000, gpu::Dim3{1, 1, 1}},
   };
   for (const Case& c : cases) {

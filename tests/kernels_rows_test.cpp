@@ -104,8 +104,8 @@ TEST_F(RootKernel, TwoRunsWriteIdenticalBytes) {
   const auto first = RunRoot(root);
   const auto second = RunRoot(root);
   ASSERT_EQ(first.rows.size(), second.rows.size());
-  EXPECT_EQ(std::memcmp(first.rows.data(), second.rows.data(), first.rows.size() * sizeof(RampBits)),
-            0);
+  EXPECT_EQ(
+      std::memcmp(first.rows.data(), second.rows.data(), first.rows.size() * sizeof(RampBits)), 0);
 }
 
 TEST_F(RootKernel, RootWithoutMovesWritesNothing) {

@@ -12,10 +12,10 @@
 
 #include "chess/fen.h"
 #include "chess/lookup_tables.h"
+#include "device/runtime.h"
+#include "host/conveyor_launch.h"
 #include "host/corpus.h"
 #include "host/scenario_runner.h"
-#include "host/conveyor_launch.h"
-#include "device/runtime.h"
 #include "kernels/conveyor_counters.h"
 #include "kernels/conveyor_kernels.h"
 #include "kernels/ramp_bits.h"
@@ -50,7 +50,8 @@ inline std::vector<RampBits> Ply3Frontier(const Position& root) {
   const std::vector<RampBits> d2 = RunRoot(root).rows;
   std::vector<RampBits> out(1 << 17);
   unsigned long long count = 0;
-  const auto kernel = (root.status & 0x20) ? ConveyorExpandSideHiKernel : ConveyorExpandSideLoKernel;
+  const auto kernel =
+      (root.status & 0x20) ? ConveyorExpandSideHiKernel : ConveyorExpandSideLoKernel;
   gpu::Launch(kernel, WaveGrid(d2.size()), kBlock, d2.data(), static_cast<unsigned>(d2.size()),
               out.data(), static_cast<unsigned>(out.size()), &count);
   EXPECT_LE(count, out.size());

@@ -46,8 +46,8 @@ class WaveKernels : public kernels_test::KernelTest {
   }
 
   void CountTwoPlyLo(const std::vector<RampBits>& rows, Counters& c) {
-    gpu::Launch(ConveyorCountTwoPlyLoKernel, WaveGrid(rows.size()), kBlock, rows.data(),
-                Size(rows), &c.intermediate, &c.total, &c.parent_terminal, &c.terminal);
+    gpu::Launch(ConveyorCountTwoPlyLoKernel, WaveGrid(rows.size()), kBlock, rows.data(), Size(rows),
+                &c.intermediate, &c.total, &c.parent_terminal, &c.terminal);
   }
 
   // Emits the frontier's descriptors (black to move: the Lo kernel) into a
@@ -60,8 +60,8 @@ class WaveKernels : public kernels_test::KernelTest {
   }
 
   void CountReplies(const std::vector<TemplatedMoveDesc>& d, unsigned n, Counters& c) {
-    gpu::Launch(ConveyorCountDescRepliesKernel, WaveGrid(n), kBlock, frontier_->data(), d.data(),
-                n, &c.total, &c.terminal);
+    gpu::Launch(ConveyorCountDescRepliesKernel, WaveGrid(n), kBlock, frontier_->data(), d.data(), n,
+                &c.total, &c.terminal);
   }
 
   // The positions after the descriptors' moves have white to move: Hi.

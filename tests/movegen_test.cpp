@@ -205,8 +205,7 @@ TEST_F(MovegenTest, KnownMoveCounts) {
 }
 
 TEST_F(MovegenTest, DoubleCheckLeavesOnlyKingSteps) {
-  const std::vector<Child> children =
-      Children(PositionFromFen("4r2k/8/8/8/8/3n4/8/4K3 w - - 0 1"));
+  const std::vector<Child> children = Children(PositionFromFen("4r2k/8/8/8/8/3n4/8/4K3 w - - 0 1"));
   ASSERT_EQ(children.size(), 3u);
   for (const Child& c : children) EXPECT_EQ(c.kind, MoveKind::King);
 }
@@ -247,8 +246,7 @@ TEST_F(MovegenTest, CapturingPromotionsComeBeforeAdvancesWithTheirKinds) {
 
 TEST_F(MovegenTest, KingAndCornerRookMovesGiveUpTheirRights) {
   // White holds only the king-side right: every child has status 0.
-  const std::vector<Child> children =
-      Children(PositionFromFen("k7/8/8/8/8/8/8/4K2R w K - 0 1"));
+  const std::vector<Child> children = Children(PositionFromFen("k7/8/8/8/8/8/8/4K2R w K - 0 1"));
   EXPECT_EQ(children.size(), 15u);
   for (const Child& c : children) EXPECT_EQ(c.status, 0u);
   // With all rights: the a1 rook drops Q, the h1 rook drops K, the king

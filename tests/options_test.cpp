@@ -50,10 +50,9 @@ TEST(Options, DefaultsWithoutArguments) {
 }
 
 TEST(Options, EveryOptionSetsItsField) {
-  const ConveyorOptions o =
-      Options({"--scenario", "cpw_kiwi", "--out", "r/x.tsv", "--target-depth", "7", "--reps",
-               "3", "--frontier-cap", "1000", "--desc-cap", "0", "--move-ms", "5",
-               "--target-count", "direct"});
+  const ConveyorOptions o = Options({"--scenario", "cpw_kiwi", "--out", "r/x.tsv", "--target-depth",
+                                     "7", "--reps", "3", "--frontier-cap", "1000", "--desc-cap",
+                                     "0", "--move-ms", "5", "--target-count", "direct"});
   EXPECT_EQ(o.scenario, "cpw_kiwi");
   EXPECT_EQ(o.out, "r/x.tsv");
   EXPECT_EQ(o.target_depth, 7u);
@@ -101,8 +100,7 @@ TEST(Options, ErrorsInArgumentOrder) {
       {{"--target-count", "Auto"}, "--target-count must be auto, descriptor, or direct"},
       {{"--target-count", ""}, "--target-count must be auto, descriptor, or direct"},
       // Depth is validated before the counting mode.
-      {{"--target-count", "x", "--target-depth", "6"},
-       "--target-depth must be an odd depth >= 5"},
+      {{"--target-count", "x", "--target-depth", "6"}, "--target-depth must be an odd depth >= 5"},
   };
   for (const ErrorCase& c : cases) {
     EXPECT_EQ(ErrorOf(c.args), c.message) << c.args.front();
@@ -113,9 +111,11 @@ TEST(Options, HelpPrintsUsageAndStopsReading) {
   const std::string usage =
       "Varnock --scenario all|<corpus-id> --target-depth 5|7|9 --reps N --frontier-cap N "
       "--desc-cap N --target-count auto|descriptor|direct --move-ms N --out res.tsv\n";
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--help"}, {"-h"}, {"--reps", "5", "--help", "--bogus"},
-        {"--target-depth", "4", "-h"}, {"-h", "--reps"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
+                                               {"-h"},
+                                               {"--reps", "5", "--help", "--bogus"},
+                                               {"--target-depth", "4", "-h"},
+                                               {"-h", "--reps"}}) {
     std::ostringstream out;
     EXPECT_FALSE(Parse(args, out).has_value());
     EXPECT_EQ(out.str(), usage);

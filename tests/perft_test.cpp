@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "chess/lookup_tables.h"
 #include "chess/fen.h"
+#include "chess/lookup_tables.h"
 #include "movegen/host_generator.h"
 #include "tests/corpus_perft.h"
 
@@ -72,8 +72,7 @@ std::uint64_t CheckCountAgreement(const Position& p, int depth, std::string_view
 
 TEST_F(PerftTest, CountingAgreesWithEnumerationToDepthFour) {
   for (const CorpusEntry& entry : Corpus())
-    EXPECT_EQ(CheckCountAgreement(ScenarioRoot(entry), 3, entry.id), entry.expected_d3)
-        << entry.id;
+    EXPECT_EQ(CheckCountAgreement(ScenarioRoot(entry), 3, entry.id), entry.expected_d3) << entry.id;
 }
 
 }  // namespace

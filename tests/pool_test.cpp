@@ -65,8 +65,7 @@ TEST(ConveyorPool, NoReserveRuleAtTwoGiBOrLess) {
     FreeConveyorPool(pool);
   }
   standin::InjectFault(Call::Malloc, 2, standin::kErrorMemoryAllocation);
-  EXPECT_EQ(ErrorOf([] { AllocateConveyorPool(ConveyorOptions{}); }),
-            "alloc odd a: out of memory");
+  EXPECT_EQ(ErrorOf([] { AllocateConveyorPool(ConveyorOptions{}); }), "alloc odd a: out of memory");
 }
 
 TEST(ConveyorPool, AllocationFailureMessages) {
@@ -111,13 +110,13 @@ TEST(ConveyorPool, OwnsItsBuffersThroughMovesUntilDestroyed) {
 TEST(ConveyorPool, AllocatesEveryBufferAndFreesToNull) {
   standin::FaultScope faults;
   ConveyorPool pool = AllocateConveyorPool(SmallOptions());
-  for (const void* p : {static_cast<const void*>(pool.managed_out), static_cast<const void*>(pool.d2),
-                        static_cast<const void*>(pool.odd_a), static_cast<const void*>(pool.odd_b),
-                        static_cast<const void*>(pool.descriptors),
-                        static_cast<const void*>(pool.status_hist),
-                        static_cast<const void*>(pool.total), static_cast<const void*>(pool.terminal),
-                        static_cast<const void*>(pool.intermediate),
-                        static_cast<const void*>(pool.parent_terminal)}) {
+  for (const void* p :
+       {static_cast<const void*>(pool.managed_out), static_cast<const void*>(pool.d2),
+        static_cast<const void*>(pool.odd_a), static_cast<const void*>(pool.odd_b),
+        static_cast<const void*>(pool.descriptors), static_cast<const void*>(pool.status_hist),
+        static_cast<const void*>(pool.total), static_cast<const void*>(pool.terminal),
+        static_cast<const void*>(pool.intermediate),
+        static_cast<const void*>(pool.parent_terminal)}) {
     EXPECT_NE(p, nullptr);
   }
   pool.managed_out[31] = 7;  // the host writes the managed block directly

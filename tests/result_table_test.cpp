@@ -59,10 +59,18 @@ TEST(ResultTable, WaveRowColumns) {
   row.pool_bytes = kDefaultPoolBytes;
   row.target_depth = 7;
   row.move_ms = 300;
-  const std::vector<std::string> expected = {
-      "cpw_start", "1", "3", "5", "8902", "197281", "4865609", "2", "27351", "750",
-      "1.23457e+06", "0.000123456", "1", "materialized_continue", "1578248", "544948208",
-      "1863", "22.1614", "24.6633", "7", "300", "0", "root", "steepest_gap_pending"};
+  const std::vector<std::string> expected = {"cpw_start",   "1",
+                                             "3",           "5",
+                                             "8902",        "197281",
+                                             "4865609",     "2",
+                                             "27351",       "750",
+                                             "1.23457e+06", "0.000123456",
+                                             "1",           "materialized_continue",
+                                             "1578248",     "544948208",
+                                             "1863",        "22.1614",
+                                             "24.6633",     "7",
+                                             "300",         "0",
+                                             "root",        "steepest_gap_pending"};
   EXPECT_EQ(RowFields(row), expected);
 }
 
@@ -77,9 +85,9 @@ TEST(ResultTable, ZeroDenominatorsAndMismatchRow) {
   row.target_depth = 5;
   row.move_ms = 300;
   const std::vector<std::string> expected = {
-      "cpw_start", "0", "0", "3", "400", "8901", "0", "0", "0", "0", "0", "0", "0",
-      "d3_mismatch", "0", "0", "1863", "22.2525", "0", "5", "300", "0", "root",
-      "steepest_gap_pending"};
+      "cpw_start", "0",       "0", "3", "400", "8901",        "0",    "0",
+      "0",         "0",       "0", "0", "0",   "d3_mismatch", "0",    "0",
+      "1863",      "22.2525", "0", "5", "300", "0",           "root", "steepest_gap_pending"};
   EXPECT_EQ(RowFields(row), expected);
 
   ResultRow empty;

@@ -85,9 +85,9 @@ TEST_F(RunSequenceTest, SelectionRunsMatchingRowsInOrder) {
   options_.out = (dir_ / "run.tsv").string();
   options_.scenario = "all";
   RunAll(options_, corpus);
-  EXPECT_EQ(Scenarios(dir_ / "run.tsv"),
-            (std::vector<std::string>{"scenario", "endgame_kpk", "endgame_kings_only",
-                                      "endgame_kpk"}));
+  EXPECT_EQ(
+      Scenarios(dir_ / "run.tsv"),
+      (std::vector<std::string>{"scenario", "endgame_kpk", "endgame_kings_only", "endgame_kpk"}));
   options_.scenario = "endgame_kings_only";
   RunAll(options_, corpus);
   EXPECT_EQ(Scenarios(dir_ / "run.tsv"),
@@ -102,8 +102,7 @@ TEST_F(RunSequenceTest, UnsupportedRootStatusEndsTheWalk) {
   options_.scenario = "all";
   EXPECT_EQ(ErrorOf([&] { RunAll(options_, corpus); }), "unsupported conveyor root status");
   // The row of the scenario before it was flushed.
-  EXPECT_EQ(Scenarios(dir_ / "run.tsv"),
-            (std::vector<std::string>{"scenario", "endgame_kpk"}));
+  EXPECT_EQ(Scenarios(dir_ / "run.tsv"), (std::vector<std::string>{"scenario", "endgame_kpk"}));
   options_.scenario = "endgame_kpk";  // a row that is not selected is not checked
   EXPECT_EQ(ErrorOf([&] { RunAll(options_, corpus); }), "(no error)");
 }

@@ -27,10 +27,27 @@ TEST_F(StartPositionTest, StartPositionTargetSevenDescriptorGateAtWaveTwo) {
   const std::vector<Row> rows = Run(TargetCount::Descriptor);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0][13], "materialized_continue");
-  EXPECT_EQ(Untimed(rows[1]),
-            (Row{"cpw_start", "2", "5", "7", "4865609", "119060324", "0", "347", "0", "0",
-                 "descriptor_capacity_gate", "0", "0", "1863", "24.4698", "0", "7", "300", "0",
-                 "root", "steepest_gap_pending"}));
+  EXPECT_EQ(Untimed(rows[1]), (Row{"cpw_start",
+                                   "2",
+                                   "5",
+                                   "7",
+                                   "4865609",
+                                   "119060324",
+                                   "0",
+                                   "347",
+                                   "0",
+                                   "0",
+                                   "descriptor_capacity_gate",
+                                   "0",
+                                   "0",
+                                   "1863",
+                                   "24.4698",
+                                   "0",
+                                   "7",
+                                   "300",
+                                   "0",
+                                   "root",
+                                   "steepest_gap_pending"}));
 }
 
 // "auto" counts the last two plies directly, as "direct" does (the kings-only
@@ -38,14 +55,48 @@ TEST_F(StartPositionTest, StartPositionTargetSevenDescriptorGateAtWaveTwo) {
 TEST_F(StartPositionTest, StartPositionTargetSevenDirect) {
   const std::vector<Row> rows = Run(TargetCount::Auto);
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(Untimed(rows[0]),
-            (Row{"cpw_start", "1", "3", "5", "8902", "197281", "4865609", "0", "8", "1",
-                 "materialized_continue", "1578248", "544948208", "1863", "22.1614", "24.6633",
-                 "7", "300", "0", "root", "steepest_gap_pending"}));
-  EXPECT_EQ(Untimed(rows[1]),
-            (Row{"cpw_start", "2", "5", "7", "4865609", "119060324", "3195901860", "347",
-                 "10828", "0", "target_depth_direct_count", "0", "357941008320", "1863",
-                 "24.4698", "26.8427", "7", "300", "0", "root", "steepest_gap_pending"}));
+  EXPECT_EQ(Untimed(rows[0]), (Row{"cpw_start",
+                                   "1",
+                                   "3",
+                                   "5",
+                                   "8902",
+                                   "197281",
+                                   "4865609",
+                                   "0",
+                                   "8",
+                                   "1",
+                                   "materialized_continue",
+                                   "1578248",
+                                   "544948208",
+                                   "1863",
+                                   "22.1614",
+                                   "24.6633",
+                                   "7",
+                                   "300",
+                                   "0",
+                                   "root",
+                                   "steepest_gap_pending"}));
+  EXPECT_EQ(Untimed(rows[1]), (Row{"cpw_start",
+                                   "2",
+                                   "5",
+                                   "7",
+                                   "4865609",
+                                   "119060324",
+                                   "3195901860",
+                                   "347",
+                                   "10828",
+                                   "0",
+                                   "target_depth_direct_count",
+                                   "0",
+                                   "357941008320",
+                                   "1863",
+                                   "24.4698",
+                                   "26.8427",
+                                   "7",
+                                   "300",
+                                   "0",
+                                   "root",
+                                   "steepest_gap_pending"}));
 }
 
 }  // namespace

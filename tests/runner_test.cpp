@@ -31,8 +31,8 @@ CorpusEntry Kings(std::uint64_t d3, std::uint64_t d5, std::uint64_t d7) {
 
 // "endgame_kpk" with the colours swapped: black to move (status 0), so the
 // odd plies have white to move; same counts as the original.
-constexpr CorpusEntry kMirroredKpk = {"mirrored_kpk", "8/4p3/4k3/8/3K4/8/8/8 b - - 0 1", 0, 286,
-                                     16165, 961426};
+constexpr CorpusEntry kMirroredKpk = {
+    "mirrored_kpk", "8/4p3/4k3/8/3K4/8/8/8 b - - 0 1", 0, 286, 16165, 961426};
 
 class RunnerTest : public host_test::PoolTest {
  protected:
@@ -90,9 +90,30 @@ TEST_F(RunnerTest, CapacityFailuresOfTheOpening) {
 
 TEST_F(RunnerTest, D3MismatchStopsBeforeTheWaves) {
   const std::vector<Row> rows = Run(Kings(305, 1, 1), options_);
-  const Row expected = {"endgame_kings_only", "0", "0", "3", "42", "306", "0", "0", "0", "0",
-                        "0", "0", "0", "d3_mismatch", "0", "0", "1863", "7.28571", "0", "5",
-                        "300", "0", "root", "steepest_gap_pending"};
+  const Row expected = {"endgame_kings_only",
+                        "0",
+                        "0",
+                        "3",
+                        "42",
+                        "306",
+                        "0",
+                        "0",
+                        "0",
+                        "0",
+                        "0",
+                        "0",
+                        "0",
+                        "d3_mismatch",
+                        "0",
+                        "0",
+                        "1863",
+                        "7.28571",
+                        "0",
+                        "5",
+                        "300",
+                        "0",
+                        "root",
+                        "steepest_gap_pending"};
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0], expected);
 }
@@ -100,9 +121,26 @@ TEST_F(RunnerTest, D3MismatchStopsBeforeTheWaves) {
 // The wave rows of "cpw_start" at target 5, every counting mode.
 TEST_F(RunnerTest, StartPositionTargetFive) {
   const CorpusEntry& start = Entry("cpw_start");
-  const Row descriptor_row = {"cpw_start", "1", "3", "5", "8902", "197281", "4865609", "0", "8",
-                              "0", "target_depth_reached_count_only", "1578248", "544948208",
-                              "1863", "22.1614", "24.6633", "5", "300", "0", "root",
+  const Row descriptor_row = {"cpw_start",
+                              "1",
+                              "3",
+                              "5",
+                              "8902",
+                              "197281",
+                              "4865609",
+                              "0",
+                              "8",
+                              "0",
+                              "target_depth_reached_count_only",
+                              "1578248",
+                              "544948208",
+                              "1863",
+                              "22.1614",
+                              "24.6633",
+                              "5",
+                              "300",
+                              "0",
+                              "root",
                               "steepest_gap_pending"};
   for (const TargetCount mode : {TargetCount::Auto, TargetCount::Descriptor}) {
     const std::vector<Row> rows = Run(start, 5, mode);
@@ -111,9 +149,27 @@ TEST_F(RunnerTest, StartPositionTargetFive) {
     EXPECT_EQ(rows[0][11], "0");  // no advance at the target wave
   }
   const std::vector<Row> rows = Run(start, 5, TargetCount::Direct);
-  const Row direct_row = {"cpw_start", "1", "3", "5", "8902", "197281", "4865609", "0", "8",
-                          "0", "target_depth_direct_count", "0", "544948208", "1863", "22.1614",
-                          "24.6633", "5", "300", "0", "root", "steepest_gap_pending"};
+  const Row direct_row = {"cpw_start",
+                          "1",
+                          "3",
+                          "5",
+                          "8902",
+                          "197281",
+                          "4865609",
+                          "0",
+                          "8",
+                          "0",
+                          "target_depth_direct_count",
+                          "0",
+                          "544948208",
+                          "1863",
+                          "22.1614",
+                          "24.6633",
+                          "5",
+                          "300",
+                          "0",
+                          "root",
+                          "steepest_gap_pending"};
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(Untimed(rows[0]), direct_row);
   EXPECT_EQ(rows[0][9], "0");   // desc_emit_us
@@ -171,16 +227,31 @@ TEST_F(RunnerTest, CountMismatchesAtTheTarget) {
   const std::vector<Case> cases = {
       {Kings(306, 15565, 803061), 5, TargetCount::Auto, {"target_depth_count_mismatch"}},
       {Kings(306, 15565, 803061), 5, TargetCount::Direct, {"target_depth_direct_mismatch"}},
-      {Kings(306, 15565, 803061), 7, TargetCount::Auto, {"materialized_continue", "target_depth_direct_count"}},
-      {Kings(306, 15566, 803060), 7, TargetCount::Auto, {"materialized_continue", "target_depth_direct_mismatch"}},
+      {Kings(306, 15565, 803061),
+       7,
+       TargetCount::Auto,
+       {"materialized_continue", "target_depth_direct_count"}},
+      {Kings(306, 15566, 803060),
+       7,
+       TargetCount::Auto,
+       {"materialized_continue", "target_depth_direct_mismatch"}},
       // The descriptor count at ply 7 is compared as the direct one is.
-      {Kings(306, 15566, 803060), 7, TargetCount::Descriptor,
+      {Kings(306, 15566, 803060),
+       7,
+       TargetCount::Descriptor,
        {"materialized_continue", "target_depth_count_mismatch"}},
-      {Kings(306, 15566, 0), 7, TargetCount::Descriptor,
+      {Kings(306, 15566, 0),
+       7,
+       TargetCount::Descriptor,
        {"materialized_continue", "target_depth_reached_count_only"}},
-      {Kings(0, 0, 0), 7, TargetCount::Direct, {"materialized_continue", "target_depth_direct_count"}},
+      {Kings(0, 0, 0),
+       7,
+       TargetCount::Direct,
+       {"materialized_continue", "target_depth_direct_count"}},
       // Ply 9 has no expectation.
-      {Kings(306, 15566, 803061), 9, TargetCount::Direct,
+      {Kings(306, 15566, 803061),
+       9,
+       TargetCount::Direct,
        {"materialized_continue", "materialized_continue", "target_depth_direct_count"}},
   };
   for (const Case& c : cases) {
@@ -200,10 +271,27 @@ TEST_F(RunnerTest, CapacityGates) {
   ASSERT_EQ(rows.size(), 1u);
   std::ostringstream projected;
   projected << std::stod(moves) / 306;
-  EXPECT_EQ(Untimed(rows[0]),
-            (Row{"endgame_kings_only", "1", "3", "5", "306", moves, "0", "0", "0", "0",
-                 "descriptor_capacity_gate", "0", "0", "1799.02", projected.str(), "0", "5", "300",
-                 "0", "root", "steepest_gap_pending"}));
+  EXPECT_EQ(Untimed(rows[0]), (Row{"endgame_kings_only",
+                                   "1",
+                                   "3",
+                                   "5",
+                                   "306",
+                                   moves,
+                                   "0",
+                                   "0",
+                                   "0",
+                                   "0",
+                                   "descriptor_capacity_gate",
+                                   "0",
+                                   "0",
+                                   "1799.02",
+                                   projected.str(),
+                                   "0",
+                                   "5",
+                                   "300",
+                                   "0",
+                                   "root",
+                                   "steepest_gap_pending"}));
   EXPECT_EQ(rows[0][10], "0");  // no reply count; the move count's time is in desc_emit_us
 
   // Ply 5 does not fit a frontier buffer: a gate below the target, not at it.

@@ -136,8 +136,7 @@ __global__ void SerialPhaseThenParallel(unsigned active, unsigned* out) {
 TEST(StandinLaunch, SerialPhaseIsVisibleAfterBarrier) {
   std::vector<unsigned> out(kBlock, ~0u);
   gpu::Launch(SerialPhaseThenParallel, gpu::Dim3{1}, gpu::Dim3{kBlock}, 200u, out.data());
-  for (unsigned t = 0; t < kBlock; ++t)
-    EXPECT_EQ(out[t], t < 200 ? t * (t + 1) / 2 : ~0u) << t;
+  for (unsigned t = 0; t < kBlock; ++t) EXPECT_EQ(out[t], t < 200 ? t * (t + 1) / 2 : ~0u) << t;
 }
 
 TEST(StandinLaunch, RefusedConfigurationIsReportedAndSkipped) {

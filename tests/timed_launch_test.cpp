@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "host/conveyor_launch.h"
 #include "host/corpus.h"
 #include "host/scenario_runner.h"
-#include "host/conveyor_launch.h"
 #include "host/timed_launch.h"
 #include "host_test_support.h"
 
@@ -17,9 +17,8 @@ using standin::Call;
 
 TEST(TimedLaunch, LaunchGrid) {
   const std::vector<std::pair<std::uint64_t, unsigned>> cases = {
-      {0, 1},       {1, 1},          {256, 1},       {257, 2},
-      {512, 2},     {1048575, 4096}, {1048576, 4096}, {1048577, 4096},
-      {8388608, 4096}, {1ull << 40, 4096}};
+      {0, 1},          {1, 1},          {256, 1},        {257, 2},        {512, 2},
+      {1048575, 4096}, {1048576, 4096}, {1048577, 4096}, {8388608, 4096}, {1ull << 40, 4096}};
   for (const auto& [n, blocks] : cases) EXPECT_EQ(LaunchGrid(n), blocks) << n;
 }
 

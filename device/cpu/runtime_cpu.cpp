@@ -48,11 +48,10 @@ gpu::Error Check(Call call) {
 }
 
 bool ValidConfiguration(const gpu::Dim3& grid, const gpu::Dim3& block) {
-  const unsigned long long threads =
-      static_cast<unsigned long long>(block.x) * block.y * block.z;
-  return threads >= 1 && threads <= 1024 && block.x <= 1024 && block.y <= 1024 &&
-         block.z <= 64 && grid.x >= 1 && grid.y >= 1 && grid.z >= 1 &&
-         grid.x <= 0x7fffffffu && grid.y <= 65535 && grid.z <= 65535;
+  const unsigned long long threads = static_cast<unsigned long long>(block.x) * block.y * block.z;
+  return threads >= 1 && threads <= 1024 && block.x <= 1024 && block.y <= 1024 && block.z <= 64 &&
+         grid.x >= 1 && grid.y >= 1 && grid.z >= 1 && grid.x <= 0x7fffffffu && grid.y <= 65535 &&
+         grid.z <= 65535;
 }
 
 }  // namespace
