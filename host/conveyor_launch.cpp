@@ -26,47 +26,44 @@ unsigned LaunchGrid(std::uint64_t n) {
       (n + kConveyorBlockThreads - 1) / kConveyorBlockThreads, kMaxWaveBlocks));
 }
 
-void LaunchFusedRoot(const ConveyorPool& pool, const Position& root, std::uint32_t d2_capacity) {
-  gpu::Launch(ConveyorFusedRootKernel, Grid(1), kBlock, root.board, root.ep_mask, root.status,
-              pool.d2, d2_capacity, pool.managed_out);
+void LaunchFusedRoot(const Position& root, RampBits* out, std::uint32_t capacity,
+                     unsigned long long* counter_block) {
+  gpu::Launch(ConveyorFusedRootKernel, Grid(1), kBlock, root.board, root.ep_mask, root.status, out,
+              capacity, counter_block);
 }
 
-void LaunchExpandSide(const ConveyorPool& pool, bool white, std::uint32_t rows,
-                      std::uint32_t frontier_cap) {
-  const unsigned blocks =
-      rows == 0 ? 1 : (rows + kConveyorBlockThreads - 1) / kConveyorBlockThreads;
-  gpu::Launch(BySide(white, ConveyorExpandSideLoKernel, ConveyorExpandSideHiKernel), Grid(blocks),
-              kBlock, pool.d2, rows, pool.odd_a, frontier_cap,
-              pool.managed_out + kConveyorD3CountWord);
+void LaunchExpandSide(const WaveInput& input, RampBits* out, std::uint32_t capacity,
+                      unsigned long long* count) {
+  gpu::Launch(BySide(input.white, ConveyorExpandSideLoKernel, ConveyorExpandSideHiKernel),
+              Grid(input.grid), kBlock, input.rows, input.count, out, capacity, count);
 }
 
-void LaunchCountMoves(const ConveyorPool& pool, const WaveInput& input) {
+void LaunchCountMoves(const WaveInput& input, const WaveCounters& counters) {
   gpu::Launch(ConveyorCountMovesKernel, Grid(input.grid), kBlock, input.rows, input.count,
-              pool.total, pool.terminal);
+              counters.total, counters.terminal);
 }
 
-void LaunchEmitDescriptors(const ConveyorPool& pool, const WaveInput& input,
-                           std::uint32_t desc_cap) {
+void LaunchEmitDescriptors(const WaveInput& input, TemplatedMoveDesc* out, std::uint32_t capacity,
+                           unsigned long long* count) {
   gpu::Launch(BySide(input.white, ConveyorEmitDescLoKernel, ConveyorEmitDescHiKernel),
-              Grid(input.grid), kBlock, input.rows, input.count, pool.descriptors, desc_cap,
-              pool.total);
+              Grid(input.grid), kBlock, input.rows, input.count, out, capacity, count);
 }
 
-void LaunchCountDescReplies(const ConveyorPool& pool, const WaveInput& input) {
-  gpu::Launch(ConveyorCountDescRepliesKernel, Grid(input.grid), kBlock, input.rows,
-              pool.descriptors, input.count, pool.total, pool.terminal);
+void LaunchCountDescReplies(const WaveInput& input, const TemplatedMoveDesc* descriptors,
+                            const WaveCounters& counters) {
+  gpu::Launch(ConveyorCountDescRepliesKernel, Grid(input.grid), kBlock, input.rows, descriptors,
+              input.count, counters.total, counters.terminal);
 }
 
 // The descriptors' positions are one ply below the rows: the other side moves.
-void LaunchAdvanceDescriptors(const ConveyorPool& pool, const WaveInput& input, RampBits* next,
-                              std::uint32_t frontier_cap) {
+void LaunchAdvanceDescriptors(const WaveInput& input, const TemplatedMoveDesc* descriptors,
+                              RampBits* out, std::uint32_t capacity, unsigned long long* count) {
   gpu::Launch(BySide(!input.white, ConveyorAdvanceDescLoKernel, ConveyorAdvanceDescHiKernel),
-              Grid(input.grid), kBlock, input.rows, pool.descriptors, input.count, next,
-              frontier_cap, pool.total);
+              Grid(input.grid), kBlock, input.rows, descriptors, input.count, out, capacity, count);
 }
 
-void LaunchCountTwoPly(const ConveyorPool& pool, const WaveInput& input) {
+void LaunchCountTwoPly(const WaveInput& input, const WaveCounters& counters) {
   gpu::Launch(BySide(input.white, ConveyorCountTwoPlyLoKernel, ConveyorCountTwoPlyHiKernel),
-              Grid(input.grid), kBlock, input.rows, input.count, pool.intermediate, pool.total,
-              pool.parent_terminal, pool.terminal);
+              Grid(input.grid), kBlock, input.rows, input.count, counters.intermediate,
+              counters.total, counters.parent_terminal, counters.terminal);
 }

@@ -1,13 +1,14 @@
-// Every launch of a conveyor kernel: the grid and block it runs on, its
-// arguments from the pool, and the one choice between the Lo and Hi kernel
-// of a split pair by the side to move of the positions it enumerates.
-// Launches are asynchronous; failures surface at the next checked call.
+// Every launch of a conveyor kernel: the grid and block it runs on, and the
+// one choice between the Lo and Hi kernel of a split pair by the side to
+// move of the positions it enumerates. Launches are asynchronous; failures
+// surface at the next checked call.
 #pragma once
 
 #include <cstdint>
 
 #include "chess/position.h"
-#include "host/conveyor_pool.h"
+#include "kernels/desc_layout.h"
+#include "kernels/ramp_bits.h"
 
 inline constexpr unsigned kConveyorBlockThreads = 256;
 
@@ -15,17 +16,16 @@ inline constexpr unsigned kConveyorBlockThreads = 256;
 // wave kernels cover their whole index range whatever the grid.
 unsigned LaunchGrid(std::uint64_t n);
 
-// The root kernel (one block): every position two plies below `root` into
-// d2, the count into counter word 1 of the managed block.
-void LaunchFusedRoot(const ConveyorPool& pool, const Position& root, std::uint32_t d2_capacity);
+// The device counters the counting kernels add to.
+struct WaveCounters {
+  unsigned long long* total;
+  unsigned long long* terminal;
+  unsigned long long* intermediate;
+  unsigned long long* parent_terminal;
+};
 
-// Side expansion of `rows` d2 rows into odd_a, counted in word 2; `white`:
-// the d2 rows have white to move. One block per 256 rows, uncapped.
-void LaunchExpandSide(const ConveyorPool& pool, bool white, std::uint32_t rows,
-                      std::uint32_t frontier_cap);
-
-// A wave kernel's input: `count` rows of `rows` (or descriptors of the pool
-// whose parents are those rows) on `grid` blocks.
+// A kernel's input: `count` rows (or descriptors whose parents are `rows`)
+// on `grid` blocks.
 struct WaveInput {
   const RampBits* rows = nullptr;
   std::uint32_t count = 0;
@@ -33,10 +33,35 @@ struct WaveInput {
   bool white = false;  // the rows have white to move
 };
 
-void LaunchCountMoves(const ConveyorPool& pool, const WaveInput& input);
-void LaunchEmitDescriptors(const ConveyorPool& pool, const WaveInput& input,
-                           std::uint32_t desc_cap);
-void LaunchCountDescReplies(const ConveyorPool& pool, const WaveInput& input);
-void LaunchAdvanceDescriptors(const ConveyorPool& pool, const WaveInput& input, RampBits* next,
-                              std::uint32_t frontier_cap);
-void LaunchCountTwoPly(const ConveyorPool& pool, const WaveInput& input);
+// The rows of a frontier whose rows all have the same side to move.
+inline WaveInput FrontierInput(const RampBits* rows, std::uint32_t count, bool white) {
+  return {rows, count, LaunchGrid(count), white};
+}
+
+// The root kernel (one block): every position two plies below `root` into
+// `out`, their number into word 1 of the managed counter block.
+void LaunchFusedRoot(const Position& root, RampBits* out, std::uint32_t capacity,
+                     unsigned long long* counter_block);
+
+// One row per legal move of the input rows into `out`, claimed with `count`.
+void LaunchExpandSide(const WaveInput& input, RampBits* out, std::uint32_t capacity,
+                      unsigned long long* count);
+
+// total += legal moves, terminal += rows without one.
+void LaunchCountMoves(const WaveInput& input, const WaveCounters& counters);
+
+// One descriptor per legal move of the input rows into `out`.
+void LaunchEmitDescriptors(const WaveInput& input, TemplatedMoveDesc* out, std::uint32_t capacity,
+                           unsigned long long* count);
+
+// The replies of the positions `input.count` descriptors stand for.
+void LaunchCountDescReplies(const WaveInput& input, const TemplatedMoveDesc* descriptors,
+                            const WaveCounters& counters);
+
+// The replies of those positions as rows into `out`.
+void LaunchAdvanceDescriptors(const WaveInput& input, const TemplatedMoveDesc* descriptors,
+                              RampBits* out, std::uint32_t capacity, unsigned long long* count);
+
+// intermediate += children, total += their replies, parent_terminal += rows
+// without a child, terminal += children without a reply.
+void LaunchCountTwoPly(const WaveInput& input, const WaveCounters& counters);

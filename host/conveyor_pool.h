@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "host/conveyor_launch.h"
 #include "host/options.h"
 #include "kernels/counter_layout.h"
 #include "kernels/desc_layout.h"
@@ -22,6 +23,8 @@ struct ConveyorPool {
   unsigned long long* terminal = nullptr;
   unsigned long long* intermediate = nullptr;
   unsigned long long* parent_terminal = nullptr;
+
+  WaveCounters Counters() const { return {total, terminal, intermediate, parent_terminal}; }
 
   ConveyorPool() = default;
   ConveyorPool(ConveyorPool&& other) noexcept;

@@ -61,7 +61,7 @@ MoveCountResult TimeCountMoves(std::uint32_t reps, const ConveyorPool& pool,
                                const WaveInput& input) {
   const double us = TimeRepetitions(reps, [&] {
     ClearConveyorCounters(pool);
-    LaunchCountMoves(pool, input);
+    LaunchCountMoves(input, pool.Counters());
   });
   const std::uint64_t moves = ReadCounter(pool.total);
   return {us, moves, ReadCounter(pool.terminal)};
@@ -71,7 +71,7 @@ EmitResult TimeEmitDescriptors(std::uint32_t reps, const ConveyorPool& pool,
                                const ConveyorOptions& options, const WaveInput& input) {
   const double us = TimeRepetitions(reps, [&] {
     ClearWord(pool.total, "clear conveyor desc count");
-    LaunchEmitDescriptors(pool, input, options.desc_cap);
+    LaunchEmitDescriptors(input, pool.descriptors, options.desc_cap, pool.total);
   });
   return {us, ReadCounter(pool.total)};
 }
@@ -80,7 +80,7 @@ ReplyCountResult TimeCountDescReplies(std::uint32_t reps, const ConveyorPool& po
                                       const WaveInput& input) {
   const double us = TimeRepetitions(reps, [&] {
     ClearConveyorCounters(pool);
-    LaunchCountDescReplies(pool, input);
+    LaunchCountDescReplies(input, pool.descriptors, pool.Counters());
   });
   const std::uint64_t replies = ReadCounter(pool.total);
   return {us, replies, ReadCounter(pool.terminal)};
@@ -91,7 +91,7 @@ AdvanceResult TimeAdvanceDescriptors(std::uint32_t reps, const ConveyorPool& poo
                                      RampBits* next) {
   const double us = TimeRepetitions(reps, [&] {
     ClearWord(pool.total, "clear conveyor advance count");
-    LaunchAdvanceDescriptors(pool, input, next, options.frontier_cap);
+    LaunchAdvanceDescriptors(input, pool.descriptors, next, options.frontier_cap, pool.total);
   });
   return {us, ReadCounter(pool.total)};
 }
@@ -100,7 +100,7 @@ TwoPlyCountResult TimeCountTwoPly(std::uint32_t reps, const ConveyorPool& pool,
                                   const WaveInput& input) {
   const double us = TimeRepetitions(reps, [&] {
     ClearConveyorCounters(pool);
-    LaunchCountTwoPly(pool, input);
+    LaunchCountTwoPly(input, pool.Counters());
   });
   const std::uint64_t children = ReadCounter(pool.intermediate);
   const std::uint64_t leaves = ReadCounter(pool.total);

@@ -41,7 +41,7 @@ ResultRow WaveRow(const ScenarioContext& scenario, const Wave& wave) {
 
 // The wave's frontier, or `count` of its descriptors, as a kernel input.
 WaveInput Input(const ScenarioContext& scenario, const Wave& wave, std::uint64_t count) {
-  return {wave.input, static_cast<std::uint32_t>(count), LaunchGrid(count), scenario.odd_white};
+  return FrontierInput(wave.input, static_cast<std::uint32_t>(count), scenario.odd_white);
 }
 
 // Counts the two plies below the frontier without storing either.
