@@ -53,15 +53,18 @@ void FillSliderEntries(Slider kind, int square, Bitboard mask, const MagicRecord
   } while (occupancy != 0);
 }
 
-void Upload(const void* symbol, const void* host_copy, std::size_t bytes, const char* name) {
+void Upload(const void* symbol, const void* host_copy, std::size_t bytes, const char* name,
+            UploadFailure on_failure) {
   const gpu::Error error = gpu::CopyToSymbol(symbol, host_copy, bytes);
-  if (error != gpu::kSuccess)
-    std::printf("For copying %s, Err id: %d, str: %s\n", name, error, gpu::ErrorString(error));
+  if (error == gpu::kSuccess) return;
+  if (on_failure == UploadFailure::Throw)
+    throw std::runtime_error(std::string("upload ") + name + ": " + gpu::ErrorString(error));
+  std::printf("For copying %s, Err id: %d, str: %s\n", name, error, gpu::ErrorString(error));
 }
 
 }  // namespace
 
-void BuildLookupTables() {
+void BuildLookupTables(UploadFailure on_failure) {
   for (int square = 0; square < 64; ++square) {
     host_king_attacks[square] = square_geometry::KingTargets(square);
     host_knight_attacks[square] = square_geometry::KnightTargets(square);
@@ -79,14 +82,14 @@ void BuildLookupTables() {
                       kBishopMagicShift);
   }
 
-  Upload(&gKnightAttacks, host_knight_attacks, sizeof host_knight_attacks, "KnightAttacks table");
-  Upload(&gKingAttacks, host_king_attacks, sizeof host_king_attacks, "KingAttacks table");
-  Upload(&gRookAttacksMasked, host_rook_masks, sizeof host_rook_masks, "RookAttacksMasked table");
+  Upload(&gKnightAttacks, host_knight_attacks, sizeof host_knight_attacks, "KnightAttacks table", on_failure);
+  Upload(&gKingAttacks, host_king_attacks, sizeof host_king_attacks, "KingAttacks table", on_failure);
+  Upload(&gRookAttacksMasked, host_rook_masks, sizeof host_rook_masks, "RookAttacksMasked table", on_failure);
   Upload(&gBishopAttacksMasked, host_bishop_masks, sizeof host_bishop_masks,
-         "BishopAttacksMasked  table");
+         "BishopAttacksMasked  table", on_failure);
   Upload(&g_fancy_magic_lookup_table, host_slider_table, sizeof host_slider_table,
-         "fancy_magic_lookup_table");
+         "fancy_magic_lookup_table", on_failure);
   Upload(&g_bishop_magics_fancy, host_bishop_magics, sizeof host_bishop_magics,
-         "bishop_magics_fancy");
-  Upload(&g_rook_magics_fancy, host_rook_magics, sizeof host_rook_magics, "rook_magics_fancy");
+         "bishop_magics_fancy", on_failure);
+  Upload(&g_rook_magics_fancy, host_rook_magics, sizeof host_rook_magics, "rook_magics_fancy", on_failure);
 }

@@ -38,6 +38,13 @@ Error EventSynchronize(Event* event);
 Error EventElapsedMs(float* milliseconds, Event* start, Event* stop);
 Error EventDestroy(Event* event);
 
+// Makes `device` the GPU of the calling thread (the stand-in has device 0).
+Error SetDevice(unsigned device);
+
+// The number of host threads that run kernels: the CPU stand-in's workers,
+// to be set before the first launch. The CUDA runtime has none and ignores it.
+Error SetWorkerThreads(unsigned threads);
+
 // Returns and clears the error of the last failed launch.
 Error GetLastError();
 

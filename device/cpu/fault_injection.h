@@ -14,6 +14,7 @@ inline constexpr gpu::Error kErrorInvalidValue = 1;
 inline constexpr gpu::Error kErrorMemoryAllocation = 2;
 inline constexpr gpu::Error kErrorInvalidConfiguration = 9;
 inline constexpr gpu::Error kErrorNoDevice = 100;
+inline constexpr gpu::Error kErrorInvalidDevice = 101;
 inline constexpr gpu::Error kErrorInvalidResourceHandle = 400;
 inline constexpr gpu::Error kErrorLaunchFailure = 719;
 

@@ -93,6 +93,7 @@ const char* ErrorString(Error error) {
     case standin::kErrorMemoryAllocation: return "out of memory";
     case standin::kErrorInvalidConfiguration: return "invalid configuration argument";
     case standin::kErrorNoDevice: return "no CUDA-capable device is detected";
+    case standin::kErrorInvalidDevice: return "invalid device ordinal";
     case standin::kErrorInvalidResourceHandle: return "invalid resource handle";
     case standin::kErrorLaunchFailure: return "unspecified launch failure";
     default: return "unrecognized error code";
@@ -213,6 +214,14 @@ Error EventDestroy(Event* event) {
   if (Error e = Check(Call::EventDestroy)) return e;
   delete event;
   return kSuccess;
+}
+
+Error SetDevice(unsigned device) {
+  return device == 0 ? kSuccess : standin::kErrorInvalidDevice;
+}
+
+Error SetWorkerThreads(unsigned threads) {
+  return standin::SetWorkerCount(threads) ? kSuccess : standin::kErrorInvalidValue;
 }
 
 Error GetLastError() {

@@ -168,9 +168,9 @@ void RunBlock(const gpu::KernelCall& call, const gpu::Dim3& grid, const gpu::Dim
 // when the grid is done. The launching thread works too.
 class WorkerPool {
  public:
-  WorkerPool() {
-    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-    for (unsigned i = 1; i < hardware; ++i) workers_.emplace_back([this] { WorkLoop(); });
+  // `threads` counts the launching thread.
+  explicit WorkerPool(unsigned threads) {
+    for (unsigned i = 1; i < threads; ++i) workers_.emplace_back([this] { WorkLoop(); });
   }
 
   ~WorkerPool() {
@@ -248,8 +248,16 @@ class WorkerPool {
   bool stopping_ = false;
 };
 
+// 0 until a launch creates the pool: every hardware thread unless set first.
+std::atomic<unsigned> pool_threads{0};
+
 WorkerPool& Pool() {
-  static WorkerPool pool;
+  static WorkerPool pool([] {
+    unsigned expected = 0;
+    pool_threads.compare_exchange_strong(expected,
+                                         std::max(1u, std::thread::hardware_concurrency()));
+    return pool_threads.load();
+  }());
   return pool;
 }
 
@@ -262,5 +270,11 @@ void RunGrid(const gpu::KernelCall& call, gpu::Dim3 grid, gpu::Dim3 block) {
 }
 
 unsigned WorkerCount() { return Pool().Size(); }
+
+bool SetWorkerCount(unsigned threads) {
+  unsigned expected = 0;
+  return threads > 0 && (pool_threads.compare_exchange_strong(expected, threads) ||
+                         expected == threads);
+}
 
 }  // namespace standin

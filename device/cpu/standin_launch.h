@@ -15,4 +15,8 @@ void RunGrid(const gpu::KernelCall& call, gpu::Dim3 grid, gpu::Dim3 block);
 // Number of worker threads a launch spreads its blocks over.
 unsigned WorkerCount();
 
+// Sets that number before the first launch; false once launches have fixed
+// another one, or for 0.
+bool SetWorkerCount(unsigned threads);
+
 }  // namespace standin

@@ -59,6 +59,10 @@ Error EventElapsedMs(float* milliseconds, Event* start, Event* stop) {
 
 Error EventDestroy(Event* event) { return cudaEventDestroy(Native(event)); }
 
+Error SetDevice(unsigned device) { return cudaSetDevice(static_cast<int>(device)); }
+
+Error SetWorkerThreads(unsigned) { return kSuccess; }
+
 Error GetLastError() { return cudaGetLastError(); }
 
 void LaunchKernel(const KernelCall& call, Dim3 grid, Dim3 block) {

@@ -1,0 +1,60 @@
+// Perft on the conveyor in bounded memory. The paths below a position are
+// counted level by level, depth first: level k holds positions k plies
+// below the counted one. A level's rows are expanded into the next level a
+// piece at a time, each piece as large as the next level can hold, and each
+// piece is counted to the end before the next one is expanded, so the
+// buffers never outgrow their budget whatever the depth. The last two plies
+// are counted directly and never stored.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "chess/position.h"
+#include "host/device_buffer.h"
+#include "kernels/ramp_bits.h"
+
+// Path counts pass 2^64 near depth 14 of the start position.
+__extension__ typedef unsigned __int128 PathCount;
+
+class SubtreeCounter {
+ public:
+  // Level buffers for counts of up to `max_depth` plies within
+  // `budget_bytes`. Throws std::runtime_error when the budget cannot hold
+  // one position's children on every level.
+  SubtreeCounter(std::uint64_t budget_bytes, int max_depth);
+
+  // The least budget that holds one position's children on every level.
+  static std::uint64_t MinimumBudget(int max_depth);
+
+  // Every child of `position`, in the generator's order.
+  std::vector<Position> Children(const Position& position);
+
+  // Paths of `depth` plies below `position` (1 for depth 0), depth at most
+  // the constructor's max_depth. `progress` is told the share of the count
+  // done so far, after every piece that reaches the last plies.
+  PathCount Count(const Position& position, int depth,
+                  const std::function<void(double)>& progress = {});
+
+  // Bytes of device memory held for the levels and counters.
+  std::uint64_t BufferBytes() const;
+
+  // Rows each level holds; level 0 holds the counted position.
+  std::vector<std::uint32_t> LevelCapacities() const;
+
+ private:
+  PathCount CountBelow(int level, std::uint32_t rows, int plies, double share);
+  void Upload(const Position& position);
+  std::uint64_t Expand(int level, std::uint64_t first, std::uint32_t rows);
+
+  std::vector<DeviceBuffer<RampBits>> levels_;
+  DeviceBuffer<unsigned long long> counters_;  // total, terminal, intermediate, parent_terminal
+  bool root_white_ = false;
+  double done_ = 0;
+  const std::function<void(double)>* progress_ = nullptr;
+};
+
+// Decimal text of a path count.
+std::string PathCountText(PathCount count);
