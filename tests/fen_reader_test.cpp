@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "chess/fen.h"
+#include "error_message.h"
 
 namespace {
 
@@ -63,12 +63,7 @@ struct BadCase {
 };
 
 std::string ErrorOf(const std::string& text) {
-  try {
-    ReadPosition(text);
-  } catch (const std::runtime_error& error) {
-    return error.what();
-  }
-  return "(no error)";
+  return RuntimeErrorOf([&] { ReadPosition(text); });
 }
 
 TEST(FenReader, MalformedFields) {

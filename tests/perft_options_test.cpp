@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "error_message.h"
 
 namespace {
 
@@ -63,13 +64,9 @@ struct ErrorCase {
 
 std::string ErrorOf(const std::vector<std::string>& args) {
   std::ostringstream usage;
-  try {
-    Parse(args, usage);
-  } catch (const std::runtime_error& error) {
-    EXPECT_EQ(usage.str(), "");
-    return error.what();
-  }
-  return "(no error)";
+  const std::string message = RuntimeErrorOf([&] { Parse(args, usage); });
+  EXPECT_EQ(usage.str(), "");
+  return message;
 }
 
 TEST(PerftOptions, Errors) {
