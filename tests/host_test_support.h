@@ -15,18 +15,11 @@
 #include "host/conveyor_pool.h"
 #include "host/corpus.h"
 #include "host/scenario_runner.h"
+#include "tests/error_message.h"
 
 namespace host_test {
 
-// The message of the exception `action` throws, or "(no error)".
-inline std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "(no error)";
-}
+using ::ErrorOf;
 
 inline std::string DeviceMessage(const std::string& step, gpu::Error code) {
   return step + ": " + gpu::ErrorString(code);

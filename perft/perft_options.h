@@ -1,0 +1,44 @@
+// Command-line options of varnock-perft: the record, its parser and the
+// usage text.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+
+struct PerftOptions {
+  int depth = 0;
+  std::string fen;    // as given: "startpos" or a FEN, read by ReadPosition
+  std::string moves;  // as given, possibly empty: UCI moves played from the FEN first
+  std::optional<std::uint64_t> memory_mib;
+  std::optional<unsigned> threads;
+  unsigned device = 0;
+};
+
+// Deeper counts never finish; the cap catches a mistyped depth.
+inline constexpr int kMaxPerftDepth = 63;
+
+inline constexpr const char* kPerftUsage =
+    "usage: varnock-perft [options] DEPTH FEN [MOVES]\n"
+    "  DEPTH          plies to count, 0 to 63\n"
+    "  FEN            the position as one argument, or startpos\n"
+    "  MOVES          UCI moves played from FEN first, as one argument: \"e2e4 e7e5\"\n"
+    "  --memory MIB   budget of the frontier buffers, in MiB (default: half the free\n"
+    "                 device memory)\n"
+    "  --threads N    worker threads that run the kernels in the CPU build (default:\n"
+    "                 every hardware thread)\n"
+    "  --device N     the GPU to run on (default 0)\n"
+    "  -h, --help     print this text\n";
+
+// Parses argv[1..argc-1]. Options may stand anywhere among the positional
+// arguments and take the next argument as their value, whatever it looks
+// like ("--memory 2048"; "--memory=2048" is not read). An argument that
+// starts with '-' and then a non-digit is an option; the rest are DEPTH,
+// FEN and MOVES in that order. A repeated option keeps its last value. FEN
+// and MOVES are kept as text. --help / -h writes the usage text to
+// `usage_out` and returns nothing, without reading further arguments.
+// Errors throw std::runtime_error with the user-facing message: an option's
+// as it is reached, then those of the positional arguments.
+std::optional<PerftOptions> ParsePerftOptions(int argc, const char* const* argv,
+                                              std::ostream& usage_out);

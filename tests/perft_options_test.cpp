@@ -1,0 +1,135 @@
+#include "perft/perft_options.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "error_message.h"
+
+namespace {
+
+const char* const kKiwipete =
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+
+// Runs the parser on "varnock-perft" followed by `args`.
+std::optional<PerftOptions> Parse(const std::vector<std::string>& args, std::ostream& usage_out) {
+  std::vector<const char*> argv = {"varnock-perft"};
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  return ParsePerftOptions(static_cast<int>(argv.size()), argv.data(), usage_out);
+}
+
+struct GoodCase {
+  std::vector<std::string> args;
+  PerftOptions expected;
+};
+
+TEST(PerftOptions, GoodArguments) {
+  const std::vector<GoodCase> cases = {
+      {{"5", "startpos"}, {5, "startpos", "", {}, {}, 0}},
+      {{"0", kKiwipete, "e1g1 a6e2"}, {0, kKiwipete, "e1g1 a6e2", {}, {}, 0}},
+      {{"63", "startpos", ""}, {63, "startpos", "", {}, {}, 0}},
+      {{"007", "startpos"}, {7, "startpos", "", {}, {}, 0}},
+      // Options before, between and after the positional arguments.
+      {{"--memory", "2048", "6", "--threads", "3", kKiwipete, "--device", "1", "e2a6"},
+       {6, kKiwipete, "e2a6", 2048, 3u, 1}},
+      {{"4", "startpos", "--device", "0", "--memory", "17592186044415"},
+       {4, "startpos", "", 17592186044415u, {}, 0}},
+      {{"--threads", "4294967295", "--device", "2147483647", "1", "startpos"},
+       {1, "startpos", "", {}, 4294967295u, 2147483647}},
+      // The last of a repeated option counts.
+      {{"--threads", "2", "--threads", "8", "3", "startpos"}, {3, "startpos", "", {}, 8u, 0}},
+      // A lone "-" is no option.
+      {{"2", "startpos", "-"}, {2, "startpos", "-", {}, {}, 0}},
+  };
+  for (const GoodCase& c : cases) {
+    std::ostringstream usage;
+    const std::optional<PerftOptions> options = Parse(c.args, usage);
+    ASSERT_TRUE(options.has_value()) << c.args.front();
+    EXPECT_EQ(usage.str(), "");
+    EXPECT_EQ(options->depth, c.expected.depth) << c.args.front();
+    EXPECT_EQ(options->fen, c.expected.fen) << c.args.front();
+    EXPECT_EQ(options->moves, c.expected.moves) << c.args.front();
+    EXPECT_EQ(options->memory_mib, c.expected.memory_mib) << c.args.front();
+    EXPECT_EQ(options->threads, c.expected.threads) << c.args.front();
+    EXPECT_EQ(options->device, c.expected.device) << c.args.front();
+  }
+}
+
+struct ErrorCase {
+  std::vector<std::string> args;
+  std::string message;
+};
+
+std::string ParseError(const std::vector<std::string>& args) {
+  std::ostringstream usage;
+  const std::string message = ErrorOf([&] { Parse(args, usage); });
+  EXPECT_EQ(usage.str(), "");
+  return message;
+}
+
+TEST(PerftOptions, Errors) {
+  const std::vector<ErrorCase> cases = {
+      {{}, "missing DEPTH and FEN (see --help)"},
+      {{"--threads", "2"}, "missing DEPTH and FEN (see --help)"},
+      {{"5"}, "missing FEN (see --help)"},
+      {{"5", "startpos", "e2e4", "e7e5"}, "unexpected argument after MOVES: 'e7e5'"},
+      {{"5", "startpos", "--bogus"}, "unknown option: --bogus"},
+      {{"--memory=2048", "5", "startpos"}, "unknown option: --memory=2048"},
+      {{"-t", "2", "5", "startpos"}, "unknown option: -t"},
+      {{"5", "startpos", "--memory"}, "missing value for --memory"},
+      {{"5", "startpos", "--device"}, "missing value for --device"},
+      // Options are checked as they come, the positional arguments after.
+      {{"x", "--threads", "0"}, "--threads: expected a positive number of threads, got '0'"},
+      {{"x", "startpos"}, "DEPTH: expected a number of plies from 0 to 63, got 'x'"},
+      {{"-1", "startpos"}, "DEPTH: expected a number of plies from 0 to 63, got '-1'"},
+      {{"+5", "startpos"}, "DEPTH: expected a number of plies from 0 to 63, got '+5'"},
+      {{"5x", "startpos"}, "DEPTH: expected a number of plies from 0 to 63, got '5x'"},
+      {{" 5", "startpos"}, "DEPTH: expected a number of plies from 0 to 63, got ' 5'"},
+      {{"", "startpos"}, "DEPTH: expected a number of plies from 0 to 63, got ''"},
+      {{"64", "startpos"}, "DEPTH: 64 is too large, at most 63"},
+      {{"99999999999999999999999", "startpos"},
+       "DEPTH: 99999999999999999999999 is too large, at most 63"},
+      {{"--memory", "x", "5", "startpos"}, "--memory: expected a positive number of MiB, got 'x'"},
+      {{"--memory", "0", "5", "startpos"}, "--memory: expected a positive number of MiB, got '0'"},
+      {{"--memory", "-5", "5", "startpos"},
+       "--memory: expected a positive number of MiB, got '-5'"},
+      {{"--memory", "2G", "5", "startpos"},
+       "--memory: expected a positive number of MiB, got '2G'"},
+      {{"--memory", "17592186044416", "5", "startpos"},
+       "--memory: 17592186044416 is too large, at most 17592186044415"},
+      {{"--memory", "18446744073709551616", "5", "startpos"},
+       "--memory: 18446744073709551616 is too large, at most 17592186044415"},
+      {{"--threads", "4294967296", "5", "startpos"},
+       "--threads: 4294967296 is too large, at most 4294967295"},
+      {{"--threads", "", "5", "startpos"},
+       "--threads: expected a positive number of threads, got ''"},
+      {{"--device", "2147483648", "5", "startpos"},
+       "--device: 2147483648 is too large, at most 2147483647"},
+      {{"--device", "one", "5", "startpos"}, "--device: expected a device number, got 'one'"},
+      // A value is the next argument, whatever it looks like.
+      {{"--memory", "--threads", "5", "startpos"},
+       "--memory: expected a positive number of MiB, got '--threads'"},
+  };
+  for (const ErrorCase& c : cases) {
+    const std::string first = c.args.empty() ? "(none)" : c.args.front();
+    EXPECT_EQ(ParseError(c.args), c.message) << first;
+  }
+}
+
+TEST(PerftOptions, HelpPrintsUsageAndStopsReading) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
+                                               {"-h"},
+                                               {"5", "startpos", "-h"},
+                                               {"--help", "--bogus"},
+                                               {"x", "--help"}}) {
+    std::ostringstream out;
+    EXPECT_FALSE(Parse(args, out).has_value()) << args.front();
+    EXPECT_EQ(out.str(), kPerftUsage) << args.front();
+  }
+  EXPECT_EQ(std::string(kPerftUsage).rfind("usage: varnock-perft [options] DEPTH FEN [MOVES]\n", 0),
+            0u);
+}
+
+}  // namespace
