@@ -18,3 +18,13 @@
 #else
 #define VARNOCK_NOINLINE __attribute__((noinline))
 #endif
+
+// A device function template that more than one translation unit calls.
+// Where the build shares specialisations (VARNOCK_SHARED_INSTANCES, the CPU
+// build) it is compiled once, out of line, in the library that instantiates
+// it; a CUDA module inlines its own copy.
+#if VARNOCK_SHARED_INSTANCES
+#define VARNOCK_SHARED_BODY VARNOCK_NOINLINE
+#else
+#define VARNOCK_SHARED_BODY __forceinline__
+#endif

@@ -2,9 +2,9 @@
 // descriptor's position, and two plies beyond a frontier, none of them
 // writing a position. Each thread sums over all its rows and adds to the
 // device counters once, at the end.
-#include "kernels/child_callback.h"
 #include "kernels/conveyor_counters.h"
 #include "kernels/conveyor_kernels.h"
+#include "kernels/count_two_ply.h"
 #include "kernels/grid_stride.h"
 #include "kernels/move_desc.h"
 #include "kernels/ramp_bits.h"
@@ -31,27 +31,6 @@ __device__ __forceinline__ void CountLegalMoves(unsigned int n, PositionOf posit
 }
 
 }  // namespace
-
-// Counts each child's replies without building them. One object serves all
-// rows of a thread, so its sums run across rows.
-//
-// Add itself is inlined into the enumeration; the count it calls is one
-// out-of-line copy per status (see TemplatedLocalCountAt), so the dozens of
-// call sites in each of the generator's specialisations stay small. The
-// count reads the child where the generator built it, without a copy.
-struct ConveyorCountTwoPlyReplies : ForwardingCallback<ConveyorCountTwoPlyReplies> {
-  unsigned long long children = 0;
-  unsigned long long replies = 0;
-  unsigned long long childless = 0;
-
-  template <BoardStatus S>
-  __device__ __forceinline__ void Add(const Board& child, unsigned long long child_ep) {
-    const unsigned long long r = TemplatedLocalCountAt<S>(child, child_ep);
-    ++children;
-    replies += r;
-    childless += r == 0;
-  }
-};
 
 // Hi: the rows have white to move.
 template <bool Hi>

@@ -6,6 +6,7 @@
 #include "kernels/conveyor_counters.h"
 #include "kernels/conveyor_kernels.h"
 #include "kernels/ramp_bits.h"
+#include "kernels/root_emit.h"
 #include "movegen/dispatch.h"
 
 namespace {
@@ -28,19 +29,6 @@ struct TemplatedRampCollect : ForwardingCallback<TemplatedRampCollect> {
   }
 };
 
-// Writes the children of one ply-1 row to consecutive rows from `index` on.
-struct TemplatedRampEmitFat : ForwardingCallback<TemplatedRampEmitFat> {
-  RampBits* out;
-  unsigned int capacity;
-  unsigned int index;
-
-  template <BoardStatus S>
-  __device__ __forceinline__ void Add(const Board& child, unsigned long long child_ep) {
-    StoreBelowCapacity(out, index++, capacity,
-                       TemplatedPackRamp(child, child_ep, TemplatedStatusByte<S>()));
-  }
-};
-
 // The three generator calls of the kernel, each out of line: every one
 // expands into dozens of specialisations, and kept apart their frames
 // overlap instead of adding up in the kernel's.
@@ -60,8 +48,10 @@ __device__ VARNOCK_NOINLINE unsigned int CountRowMoves(const RampBits& row) {
 __device__ VARNOCK_NOINLINE void EmitRowChildren(const RampBits& row, RampBits* out,
                                                  unsigned int capacity, unsigned int first) {
   const Position p = TemplatedUnpackRamp(row);
-  TemplatedRampEmitFat emit{{}, out, capacity, first};
-  TemplatedRampDispatchForEachStatus<TemplatedRampEmitFat>(p.status, p.board, p.ep_mask, emit);
+  if (p.status & status_bits::kWhiteToMove)
+    TemplatedRampEmitRowChildren<true>(p, out, capacity, first);
+  else
+    TemplatedRampEmitRowChildren<false>(p, out, capacity, first);
 }
 
 __global__ void ConveyorFusedRootKernel(Board root, unsigned long long ep_mask,

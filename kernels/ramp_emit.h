@@ -21,13 +21,14 @@ struct TemplatedRampEmitFatAtomic : ForwardingCallback<TemplatedRampEmitFatAtomi
   }
 };
 
-// Appends the children of one position whose side to move is White. Out of
-// line, and in the CPU build compiled once (ramp_emit_*.cpp) for the side
-// expansion and the descriptor advance, which both call it.
+// Appends the children of one position whose side to move is White. The
+// side expansion and the descriptor advance both call it; the CPU build
+// compiles it once, in ramp_emit_*.cpp.
 template <bool White>
-__device__ VARNOCK_NOINLINE void TemplatedRampEmitChildrenAtomic(const Position& p, RampBits* out,
-                                                                 unsigned int capacity,
-                                                                 unsigned long long* counter) {
+__device__ VARNOCK_SHARED_BODY void TemplatedRampEmitChildrenAtomic(const Position& p,
+                                                                    RampBits* out,
+                                                                    unsigned int capacity,
+                                                                    unsigned long long* counter) {
   TemplatedRampEmitFatAtomic emit{{}, out, capacity, counter};
   TemplatedRampDispatchForEachSide<White, TemplatedRampEmitFatAtomic>(p.status, p.board, p.ep_mask,
                                                                       emit);
