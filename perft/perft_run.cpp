@@ -132,7 +132,9 @@ void RunPerft(const PerftOptions& options, std::ostream& out, std::ostream& log,
   std::sort(divide.begin(), divide.end());
   std::string text;
   for (const auto& [move, count] : divide) text += move + " " + PathCountText(count) + "\n";
-  text += "\n" + PathCountText(total) + "\n";
+  text += '\n';
+  text += PathCountText(total);
+  text += '\n';
   out << text << std::flush;
   if (!out) throw std::runtime_error("failed to write the counts");
 
