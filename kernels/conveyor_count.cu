@@ -43,8 +43,7 @@ __device__ void ConveyorCountTwoPlyImpl(const RampBits* rows, unsigned int n,
   ForEachGridIndex(n, [&](unsigned int i) {
     const Position p = TemplatedUnpackRamp(rows[i]);
     const unsigned long long before = sums.children;
-    TemplatedRampDispatchForEachSide<Hi, ConveyorCountTwoPlyReplies>(p.status, p.board, p.ep_mask,
-                                                                     sums);
+    TemplatedCountTwoPlyRow<Hi>(p, sums);
     dead_rows += sums.children == before;
   });
   AddToCounter(intermediate, sums.children);
