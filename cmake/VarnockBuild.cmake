@@ -51,3 +51,19 @@ function(varnock_device_module_sources target)
     set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target} PROPERTIES LANGUAGE CXX)
   endif()
 endfunction()
+
+# Sanitized CPU builds: VARNOCK_SANITIZE is a -fsanitize= list, e.g.
+# "address,undefined" or "thread". Every target of the tree is built with it
+# (directory-wide, so programs and libraries agree), undefined behaviour stops
+# the program instead of printing and going on, and line tables keep the
+# reports readable without slowing the optimised code.
+set(VARNOCK_SANITIZE "" CACHE STRING "Sanitizers of the CPU build (-fsanitize= list; empty: none)")
+if(VARNOCK_SANITIZE)
+  if(VARNOCK_CUDA OR MSVC)
+    message(FATAL_ERROR "VARNOCK_SANITIZE is for the CPU build with Clang or GCC")
+  endif()
+  add_compile_options(-fsanitize=${VARNOCK_SANITIZE} -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer $<IF:$<CXX_COMPILER_ID:Clang>,-gline-tables-only,-g1>)
+  add_link_options(-fsanitize=${VARNOCK_SANITIZE})
+endif()
+
