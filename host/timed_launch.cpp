@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <utility>
 
 #include "host/device_error.h"
 
@@ -11,7 +10,8 @@ namespace {
 constexpr unsigned kMaxWaveBlocks = 4096;
 
 // An event that lives for one timed call. Destroy() reports failures; an
-// event still held when an exception unwinds is released quietly.
+// event still held when an exception unwinds is released quietly, also one
+// whose reported destroy failed.
 class TimingEvent {
  public:
   explicit TimingEvent(const char* create_step) {
@@ -25,8 +25,9 @@ class TimingEvent {
 
   gpu::Event* get() const { return event_; }
   void Destroy(const char* step) {
-    gpu::Event* event = std::exchange(event_, nullptr);
-    CheckDevice(gpu::EventDestroy(event), step);
+    const gpu::Error error = gpu::EventDestroy(event_);
+    if (error == gpu::kSuccess) event_ = nullptr;
+    CheckDevice(error, step);
   }
 
  private:
