@@ -67,3 +67,13 @@ if(VARNOCK_SANITIZE)
   add_link_options(-fsanitize=${VARNOCK_SANITIZE})
 endif()
 
+# libFuzzer targets (fuzz/), Clang only. Everything is compiled with the
+# fuzzer's coverage instrumentation; the fuzz preset adds ASan and UBSan
+# through VARNOCK_SANITIZE.
+option(VARNOCK_FUZZ "Build the libFuzzer targets of fuzz/ (Clang)" OFF)
+if(VARNOCK_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "VARNOCK_FUZZ needs Clang (libFuzzer)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
