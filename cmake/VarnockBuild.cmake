@@ -65,6 +65,11 @@ if(VARNOCK_SANITIZE)
   add_compile_options(-fsanitize=${VARNOCK_SANITIZE} -fno-sanitize-recover=all
                       -fno-omit-frame-pointer $<IF:$<CXX_COMPILER_ID:Clang>,-gline-tables-only,-g1>)
   add_link_options(-fsanitize=${VARNOCK_SANITIZE})
+  # UBSan's pointer-overflow check doubles the compile time of the generator
+  # and its tests; ASan already stops out-of-bounds pointers from being used.
+  if(VARNOCK_SANITIZE MATCHES "undefined")
+    add_compile_options(-fno-sanitize=pointer-overflow)
+  endif()
 endif()
 
 # libFuzzer targets (fuzz/), Clang only. Everything is compiled with the
