@@ -6,9 +6,9 @@
 // stack it lands on, so that ASan checks the fiber stacks too.
 //
 // TSan keeps one thread per OS thread, while a worker runs every GPU thread
-// of its block in turn. Each GPU thread is a TSan fiber of its own, on the
-// sequential path as on fibers, and synchronises only where a GPU thread
-// does: with the launch at its start, with the block barrier, and with the
+// of its block in turn. Each GPU thread is a TSan fiber with a stack of its
+// own, whether or not its block reaches a barrier, and synchronises only
+// where a GPU thread does: with the launch at its start, with the block barrier, and with the
 // end of its block. The scheduler code between GPU threads runs under
 // whichever of them ran last and touches state shared by all of them, so
 // TSan ignores its memory accesses ("scheduler code" below). Blocks that one
@@ -38,9 +38,6 @@
 #endif
 #if STANDIN_TSAN
 #include <sanitizer/tsan_interface.h>
-
-#include <memory>
-#include <vector>
 
 extern "C" {
 void __tsan_ignore_thread_begin();
@@ -128,23 +125,14 @@ inline void DestroyTsanThread([[maybe_unused]] TsanThread thread) {
 #endif
 }
 
-// The TSan threads of the GPU threads a worker runs one after another on its
-// own stack, by index in the block; they last as long as the worker.
-inline TsanThread WorkerGpuThread([[maybe_unused]] unsigned index) {
+// Under TSan every GPU thread needs a stack of its own: threads that ran in
+// turn on the worker's stack would reuse each other's stack slots, which
+// TSan would take for races.
 #if STANDIN_TSAN
-  struct Threads {
-    std::vector<TsanThread> by_index;
-    ~Threads() {
-      for (TsanThread t : by_index) DestroyTsanThread(t);
-    }
-  };
-  thread_local Threads threads;
-  while (threads.by_index.size() <= index) threads.by_index.push_back(CreateTsanThread());
-  return threads.by_index[index];
+inline constexpr bool kStackPerGpuThread = true;
 #else
-  return nullptr;
+inline constexpr bool kStackPerGpuThread = false;
 #endif
-}
 
 // One execution context (a fiber, or a worker's own stack) as the sanitizers
 // see it. A worker's own stack and its TSan thread are learnt when the

@@ -36,7 +36,8 @@ uint3 ThreadIndex(unsigned linear, const gpu::Dim3& block) {
 // it. A thread that has returned counts as arrived, as on the GPU.
 //
 // Runs as scheduler code for ThreadSanitizer (fiber_sanitizers.h), where
-// each GPU thread is a thread of its own, also on the worker's stack.
+// each GPU thread is a thread with a stack of its own: there the threads
+// that take turns run on the worker's IndexFibers instead of its stack.
 class BlockRun {
  public:
   BlockRun(const gpu::KernelCall& call, const gpu::Dim3& block)
@@ -46,9 +47,11 @@ class BlockRun {
     block_start_.Release();
     for (current_ = 0; current_ < threads_; ++current_) {
       Enter(current_);
-      sanitizers::SwitchTsanThread(sanitizers::WorkerGpuThread(current_));
-      RunThread();
-      sanitizers::SwitchTsanThread(worker_thread_);
+      if constexpr (sanitizers::kStackPerGpuThread) {
+        RunOnIndexFiber(current_);
+      } else {
+        RunThread();
+      }
       if (fibered_) break;
     }
     if (fibered_) {
@@ -76,6 +79,14 @@ class BlockRun {
     barrier_.Acquire();
   }
 
+  // One GPU thread's code: it sees what the launch wrote, and the launch
+  // sees what it wrote once the block is done.
+  void RunThread() {
+    block_start_.Acquire();
+    call_.invoke(call_.entry, call_.arguments);
+    block_end_.Release();
+  }
+
   static void FiberEntry();
 
  private:
@@ -84,13 +95,7 @@ class BlockRun {
 
   void Enter(unsigned thread) { current_thread.thread_idx = ThreadIndex(thread, block_); }
 
-  // One GPU thread's code: it sees what the launch wrote, and the launch
-  // sees what it wrote once the block is done.
-  void RunThread() {
-    block_start_.Acquire();
-    call_.invoke(call_.entry, call_.arguments);
-    block_end_.Release();
-  }
+  static void RunOnIndexFiber(unsigned thread);
 
   void StartFibers(unsigned me) {
     fibered_ = true;
@@ -171,13 +176,65 @@ class BlockRun {
   std::vector<State> state_;
   Fiber main_context_;
   std::vector<std::unique_ptr<Fiber>> fibers_;
-  sanitizers::TsanThread worker_thread_ = sanitizers::CurrentTsanThread();
   sanitizers::SyncPoint block_start_, block_end_, barrier_;
 };
 
 thread_local BlockRun* current_block = nullptr;
 
 void BlockRun::FiberEntry() { current_block->RunOnFiber(); }
+
+// A worker's fibers for the GPU threads that take turns where each needs a
+// stack of its own (kStackPerGpuThread), one per thread index, kept for the
+// worker's life. Each loops over the threads of its index: run one, hand the
+// worker back. A thread that reaches a barrier goes on from its fiber as
+// from the worker's stack.
+class IndexFibers {
+ public:
+  static IndexFibers& OfWorker() {
+    thread_local IndexFibers fibers;
+    return fibers;
+  }
+
+  ~IndexFibers() {
+    quitting_ = true;
+    for (auto& fiber : by_index_) {
+      running_ = fiber.get();
+      if (fiber) Fiber::SwitchTo(worker_, *fiber);
+    }
+  }
+
+  void Run(unsigned index) {
+    if (by_index_.size() <= index) by_index_.resize(index + 1);
+    std::unique_ptr<Fiber>& fiber = by_index_[index];
+    if (!fiber) {
+      fiber = std::make_unique<Fiber>();
+      fiber->Reset(&IndexFibers::Loop, kFiberStackBytes);
+    }
+    running_ = fiber.get();
+    Fiber::SwitchTo(worker_, *fiber);
+  }
+
+ private:
+  static void Loop() {
+    IndexFibers& fibers = OfWorker();
+    Fiber& self = *fibers.running_;
+    while (!fibers.quitting_) {
+      BlockRun& run = *current_block;
+      sanitizers::EndSchedulerCode();
+      run.RunThread();
+      sanitizers::BeginSchedulerCode();
+      Fiber::SwitchTo(self, fibers.worker_);
+    }
+    Fiber::ExitTo(self, fibers.worker_);
+  }
+
+  Fiber worker_;
+  std::vector<std::unique_ptr<Fiber>> by_index_;
+  Fiber* running_ = nullptr;
+  bool quitting_ = false;
+};
+
+void BlockRun::RunOnIndexFiber(unsigned thread) { IndexFibers::OfWorker().Run(thread); }
 
 void RunBlock(const gpu::KernelCall& call, const gpu::Dim3& grid, const gpu::Dim3& block,
               unsigned linear_block) {
