@@ -58,3 +58,34 @@ function(varnock_device_module_sources target)
     set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target} PROPERTIES LANGUAGE CXX)
   endif()
 endfunction()
+
+# Sanitized CPU builds: VARNOCK_SANITIZE is a -fsanitize= list, e.g.
+# "address,undefined" or "thread". Every target of the tree is built with it
+# (directory-wide, so programs and libraries agree), undefined behaviour stops
+# the program instead of printing and going on, and line tables keep the
+# reports readable without slowing the optimised code.
+set(VARNOCK_SANITIZE "" CACHE STRING "Sanitizers of the CPU build (-fsanitize= list; empty: none)")
+if(VARNOCK_SANITIZE)
+  if(VARNOCK_CUDA OR MSVC)
+    message(FATAL_ERROR "VARNOCK_SANITIZE is for the CPU build with Clang or GCC")
+  endif()
+  add_compile_options(-fsanitize=${VARNOCK_SANITIZE} -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer $<IF:$<CXX_COMPILER_ID:Clang>,-gline-tables-only,-g1>)
+  add_link_options(-fsanitize=${VARNOCK_SANITIZE})
+  # UBSan's pointer-overflow check doubles the compile time of the generator
+  # and its tests; ASan already stops out-of-bounds pointers from being used.
+  if(VARNOCK_SANITIZE MATCHES "undefined")
+    add_compile_options(-fno-sanitize=pointer-overflow)
+  endif()
+endif()
+
+# libFuzzer targets (fuzz/), Clang only. Everything is compiled with the
+# fuzzer's coverage instrumentation; the fuzz preset adds ASan and UBSan
+# through VARNOCK_SANITIZE.
+option(VARNOCK_FUZZ "Build the libFuzzer targets of fuzz/ (Clang)" OFF)
+if(VARNOCK_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "VARNOCK_FUZZ needs Clang (libFuzzer)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

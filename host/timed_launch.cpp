@@ -1,14 +1,14 @@
 #include "host/timed_launch.h"
 
 #include <functional>
-#include <utility>
 
 #include "host/device_error.h"
 
 namespace {
 
 // An event that lives for one timed call. Destroy() reports failures; an
-// event still held when an exception unwinds is released quietly.
+// event still held when an exception unwinds is released quietly, also one
+// whose reported destroy failed.
 class TimingEvent {
  public:
   explicit TimingEvent(const char* create_step) {
@@ -22,8 +22,9 @@ class TimingEvent {
 
   gpu::Event* get() const { return event_; }
   void Destroy(const char* step) {
-    gpu::Event* event = std::exchange(event_, nullptr);
-    CheckDevice(gpu::EventDestroy(event), step);
+    const gpu::Error error = gpu::EventDestroy(event_);
+    if (error == gpu::kSuccess) event_ = nullptr;
+    CheckDevice(error, step);
   }
 
  private:

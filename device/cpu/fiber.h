@@ -9,20 +9,28 @@ namespace standin {
 
 class Fiber {
  public:
+  struct Context;  // defined by the implementation
+
   Fiber();
   ~Fiber();
   Fiber(const Fiber&) = delete;
   Fiber& operator=(const Fiber&) = delete;
 
   // Prepares the fiber to run entry() on its own stack at the next SwitchTo.
-  // entry must never return: it ends by switching to another fiber.
+  // entry runs as scheduler code (fiber_sanitizers.h) and must never return:
+  // it ends with ExitTo.
   void Reset(void (*entry)(), std::size_t stack_bytes);
 
   // Saves the running context into `from` and resumes `to`.
   static void SwitchTo(Fiber& from, Fiber& to);
 
+  // Resumes `to` from a fiber whose entry is done and that never resumes.
+  // Called from scheduler code (fiber_sanitizers.h), which ends here.
+  [[noreturn]] static void ExitTo(Fiber& from, Fiber& to);
+
  private:
-  struct Context;
+  static void Start();
+
   std::unique_ptr<Context> context_;
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "device/cpu/fiber.h"
+#include "device/cpu/fiber_sanitizers.h"
 #include "device/cpu/standin_facilities.h"
 
 namespace standin {
@@ -33,35 +34,57 @@ uint3 ThreadIndex(unsigned linear, const gpu::Dim3& block) {
 // threads of the block take turns: a thread that arrives at the barrier
 // hands over to the next thread that has not, and the last to arrive opens
 // it. A thread that has returned counts as arrived, as on the GPU.
+//
+// Runs as scheduler code for ThreadSanitizer (fiber_sanitizers.h), where
+// each GPU thread is a thread with a stack of its own: there the threads
+// that take turns run on the worker's IndexFibers instead of its stack.
 class BlockRun {
  public:
   BlockRun(const gpu::KernelCall& call, const gpu::Dim3& block)
       : call_(call), block_(block), threads_(block.x * block.y * block.z) {}
 
   void Run() {
+    block_start_.Release();
     for (current_ = 0; current_ < threads_; ++current_) {
       Enter(current_);
-      call_.invoke(call_.entry, call_.arguments);
+      if constexpr (sanitizers::kStackPerGpuThread) {
+        RunOnIndexFiber(current_);
+      } else {
+        RunThread();
+      }
       if (fibered_) break;
     }
-    if (!fibered_) return;
-    // The main context's thread has returned; finish the others on fibers.
-    Finish(current_);
-    const unsigned next = NextRunnable(current_);
-    if (next != kNone) SwitchFromTo(current_, next);
+    if (fibered_) {
+      // The main context's thread has returned; finish the others on fibers.
+      Finish(current_);
+      const unsigned next = NextRunnable(current_);
+      if (next != kNone) SwitchFromTo(current_, next);
+    }
+    block_end_.Acquire();
   }
 
   void Barrier() {
     if (threads_ == 1) return;
+    const sanitizers::SchedulerCode scheduler;
     const unsigned me = current_;
     if (!fibered_) StartFibers(me);
     state_[me] = State::Arrived;
     ++arrived_;
+    barrier_.Release();
     if (arrived_ == live_) {
-      Release();
-      return;
+      OpenBarrier();
+    } else {
+      SwitchFromTo(me, NextRunnable(me));
     }
-    SwitchFromTo(me, NextRunnable(me));
+    barrier_.Acquire();
+  }
+
+  // One GPU thread's code: it sees what the launch wrote, and the launch
+  // sees what it wrote once the block is done.
+  void RunThread() {
+    block_start_.Acquire();
+    call_.invoke(call_.entry, call_.arguments);
+    block_end_.Release();
   }
 
   static void FiberEntry();
@@ -71,6 +94,8 @@ class BlockRun {
   static constexpr unsigned kNone = ~0u;
 
   void Enter(unsigned thread) { current_thread.thread_idx = ThreadIndex(thread, block_); }
+
+  static void RunOnIndexFiber(unsigned thread);
 
   void StartFibers(unsigned me) {
     fibered_ = true;
@@ -83,7 +108,7 @@ class BlockRun {
     fibers_.resize(threads_);
   }
 
-  void Release() {
+  void OpenBarrier() {
     for (auto& s : state_)
       if (s == State::Arrived) s = State::Running;
     arrived_ = 0;
@@ -92,7 +117,7 @@ class BlockRun {
   void Finish(unsigned me) {
     state_[me] = State::Done;
     --live_;
-    if (live_ > 0 && arrived_ == live_) Release();
+    if (live_ > 0 && arrived_ == live_) OpenBarrier();
   }
 
   // The next thread after `me`, in turn order, that can make progress.
@@ -110,30 +135,34 @@ class BlockRun {
     return *fibers_[thread];
   }
 
-  void SwitchFromTo(unsigned from, unsigned to) {
-    Fiber& from_context = from == main_thread_ ? main_context_ : ContextOf(from);
+  // Makes `to` the running thread, starting it if needed; returns its context.
+  Fiber& Resume(unsigned to) {
     if (state_[to] == State::Unstarted) {
       state_[to] = State::Running;
       ContextOf(to).Reset(&BlockRun::FiberEntry, kFiberStackBytes);
     }
     current_ = to;
     Enter(to);
-    Fiber::SwitchTo(from_context, ContextOf(to));
+    return ContextOf(to);
+  }
+
+  void SwitchFromTo(unsigned from, unsigned to) {
+    Fiber& from_context = from == main_thread_ ? main_context_ : ContextOf(from);
+    Fiber::SwitchTo(from_context, Resume(to));
     // Resumed: whoever switched here set current_ and the indices.
   }
 
   void RunOnFiber() {
     const unsigned me = current_;
-    call_.invoke(call_.entry, call_.arguments);
+    // Scheduler code from Fiber::Start to ExitTo, but for the GPU thread.
+    sanitizers::EndSchedulerCode();
+    RunThread();
+    sanitizers::BeginSchedulerCode();
     Finish(me);
     const unsigned next = NextRunnable(me);
     // Nothing left to run: hand the worker back to the main context.
     Fiber& from = ContextOf(me);
-    if (next == kNone) {
-      Fiber::SwitchTo(from, main_context_);
-    } else {
-      SwitchFromTo(me, next);
-    }
+    Fiber::ExitTo(from, next == kNone ? main_context_ : Resume(next));
   }
 
   const gpu::KernelCall& call_;
@@ -147,14 +176,69 @@ class BlockRun {
   std::vector<State> state_;
   Fiber main_context_;
   std::vector<std::unique_ptr<Fiber>> fibers_;
+  sanitizers::SyncPoint block_start_, block_end_, barrier_;
 };
 
 thread_local BlockRun* current_block = nullptr;
 
 void BlockRun::FiberEntry() { current_block->RunOnFiber(); }
 
+// A worker's fibers for the GPU threads that take turns where each needs a
+// stack of its own (kStackPerGpuThread), one per thread index, kept for the
+// worker's life. Each loops over the threads of its index: run one, hand the
+// worker back. A thread that reaches a barrier goes on from its fiber as
+// from the worker's stack.
+class IndexFibers {
+ public:
+  static IndexFibers& OfWorker() {
+    thread_local IndexFibers fibers;
+    return fibers;
+  }
+
+  ~IndexFibers() {
+    quitting_ = true;
+    for (auto& fiber : by_index_) {
+      running_ = fiber.get();
+      if (fiber) Fiber::SwitchTo(worker_, *fiber);
+    }
+  }
+
+  void Run(unsigned index) {
+    if (by_index_.size() <= index) by_index_.resize(index + 1);
+    std::unique_ptr<Fiber>& fiber = by_index_[index];
+    if (!fiber) {
+      fiber = std::make_unique<Fiber>();
+      fiber->Reset(&IndexFibers::Loop, kFiberStackBytes);
+    }
+    running_ = fiber.get();
+    Fiber::SwitchTo(worker_, *fiber);
+  }
+
+ private:
+  static void Loop() {
+    IndexFibers& fibers = OfWorker();
+    Fiber& self = *fibers.running_;
+    while (!fibers.quitting_) {
+      BlockRun& run = *current_block;
+      sanitizers::EndSchedulerCode();
+      run.RunThread();
+      sanitizers::BeginSchedulerCode();
+      Fiber::SwitchTo(self, fibers.worker_);
+    }
+    Fiber::ExitTo(self, fibers.worker_);
+  }
+
+  Fiber worker_;
+  std::vector<std::unique_ptr<Fiber>> by_index_;
+  Fiber* running_ = nullptr;
+  bool quitting_ = false;
+};
+
+void BlockRun::RunOnIndexFiber(unsigned thread) { IndexFibers::OfWorker().Run(thread); }
+
 void RunBlock(const gpu::KernelCall& call, const gpu::Dim3& grid, const gpu::Dim3& block,
               unsigned linear_block) {
+  const sanitizers::SchedulerCode scheduler;
   current_thread.block_dim = dim3{block.x, block.y, block.z};
   current_thread.grid_dim = dim3{grid.x, grid.y, grid.z};
   current_thread.block_idx = ThreadIndex(linear_block, grid);
