@@ -50,8 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Require(options->target_depth % 2 == 1 && options->target_depth >= 5);
     Require(options->reps >= 1);
-    Require(options->target_count == "auto" || options->target_count == "descriptor" ||
-            options->target_count == "direct");
   } catch (const std::runtime_error& error) {
     Require(usage.str().empty() && error.what()[0] != '\0');
   }

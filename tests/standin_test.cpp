@@ -198,6 +198,15 @@ TEST(StandinRuntime, FillsAndCopiesRoundTrip) {
   gpu::Free(device);
 }
 
+// As with the CUDA runtime, nothing to copy or fill is no error even where
+// the empty buffer has no address (an empty std::vector's data()).
+TEST(StandinRuntime, EmptyCopiesAndFillsSucceedWithoutBuffers) {
+  EXPECT_EQ(gpu::CopyToHost(nullptr, nullptr, 0), gpu::kSuccess);
+  EXPECT_EQ(gpu::CopyToDevice(nullptr, nullptr, 0), gpu::kSuccess);
+  EXPECT_EQ(gpu::Memset(nullptr, 0, 0), gpu::kSuccess);
+  EXPECT_EQ(gpu::CopyToHost(nullptr, nullptr, 8), standin::kErrorInvalidValue);
+}
+
 TEST(StandinRuntime, EventsMeasureWallTime) {
   gpu::Event *start = nullptr, *stop = nullptr;
   ASSERT_EQ(gpu::EventCreate(&start), gpu::kSuccess);

@@ -143,7 +143,8 @@ Error MallocManaged(void** pointer, std::size_t bytes) {
 
 Error Memset(void* pointer, int value, std::size_t bytes) {
   if (Error e = Check(Call::Memset)) return e;
-  if (bytes != 0 && pointer == nullptr) return standin::kErrorInvalidValue;
+  if (bytes == 0) return kSuccess;
+  if (pointer == nullptr) return standin::kErrorInvalidValue;
   std::memset(pointer, value, bytes);
   return kSuccess;
 }
@@ -159,8 +160,8 @@ namespace {
 
 Error Copy(Call call, void* destination, const void* source, std::size_t bytes) {
   if (Error e = Check(call)) return e;
-  if (bytes != 0 && (destination == nullptr || source == nullptr))
-    return standin::kErrorInvalidValue;
+  if (bytes == 0) return kSuccess;  // a null pointer is fine with nothing to copy
+  if (destination == nullptr || source == nullptr) return standin::kErrorInvalidValue;
   std::memcpy(destination, source, bytes);
   return kSuccess;
 }
