@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int index = 0; index < 8; ++index) {
     const std::string_view field = FenField(fen, index);
     Require(field.find(' ') == std::string_view::npos);
-    Require(field.empty() || (field.data() >= fen.data() &&
-                              field.data() + field.size() <= fen.data() + fen.size()));
+    Require(field.empty() ||
+            (field.data() >= fen.data() && field.data() + field.size() <= fen.data() + fen.size()));
   }
   const std::string_view placement = FenField(fen, 0);
   Require(placement == fen.substr(0, fen.find(' ')));

@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& argument : arguments) ParseOptionNumber(argument);
   // Every 32-bit value reads back from its decimal text.
   if (size >= 4) {
-    const std::uint32_t value = data[0] | data[1] << 8 | data[2] << 16 |
-                                static_cast<std::uint32_t>(data[3]) << 24;
+    const std::uint32_t value =
+        data[0] | data[1] << 8 | data[2] << 16 | static_cast<std::uint32_t>(data[3]) << 24;
     Require(ParseOptionNumber(std::to_string(value)) == value);
   }
 

@@ -171,7 +171,7 @@ struct ContextState {
 
 // Right before swapcontext from `from` to `to`, where `from` resumes later.
 [[gnu::always_inline]] inline void BeforeSwitch([[maybe_unused]] ContextState& from,
-                         [[maybe_unused]] const ContextState& to) {
+                                                [[maybe_unused]] const ContextState& to) {
 #if STANDIN_TSAN
   from.thread = CurrentTsanThread();
   SwitchTsanThread(to.thread);
