@@ -117,14 +117,18 @@ PathCount SubtreeCounter::CountBelow(int level, std::uint32_t rows, int plies, d
   const WaveInput input =
       FrontierInput(levels_[static_cast<std::size_t>(level)].data(), rows, white);
   if (plies <= 2) {
+    // Each GPU thread adds its sums to the counters once: four rows per
+    // thread keep those atomic adds few (they contend on the CPU stand-in),
+    // and a large frontier still spreads over tens of thousands of threads.
+    const WaveInput counted{input.rows, input.count, LaunchGrid((rows + 3) / 4), white};
     CheckDevice(gpu::Memset(counters_.data(), 0, kCounterWords * sizeof(unsigned long long)),
                 "clear perft counters");
     const WaveCounters counters{counters_.data(), counters_.data() + 1, counters_.data() + 2,
                                 counters_.data() + 3};
     if (plies == 1)
-      LaunchCountMoves(input, counters);
+      LaunchCountMoves(counted, counters);
     else
-      LaunchCountTwoPly(input, counters);
+      LaunchCountTwoPly(counted, counters);
     const std::uint64_t leaves = ReadCounter(counters.total);
     CheckDevice(gpu::GetLastError(), "conveyor kernel");
     done_ += share;
