@@ -74,15 +74,17 @@ void SubtreeCounter::Upload(const Position& position) {
   root_white_ = (position.status & status_bits::kWhiteToMove) != 0;
 }
 
+// Rows of odd levels have the other side to move than the counted position.
+bool SubtreeCounter::LevelWhite(int level) const { return root_white_ != (level % 2 == 1); }
+
 // The children of `rows` rows of `level` from `first` on, into level + 1;
 // returns their number, also when it passes the level's capacity.
 std::uint64_t SubtreeCounter::Expand(int level, std::uint64_t first, std::uint32_t rows) {
-  const bool white = root_white_ != (level % 2 == 1);
   const DeviceBuffer<RampBits>& next = levels_[static_cast<std::size_t>(level) + 1];
   CheckDevice(gpu::Memset(counters_.data(), 0, sizeof(unsigned long long)), "clear perft count");
-  LaunchExpandSide(
-      FrontierInput(levels_[static_cast<std::size_t>(level)].data() + first, rows, white),
-      next.data(), static_cast<std::uint32_t>(next.size()), counters_.data());
+  LaunchExpandSide(FrontierInput(levels_[static_cast<std::size_t>(level)].data() + first, rows,
+                                 LevelWhite(level)),
+                   next.data(), static_cast<std::uint32_t>(next.size()), counters_.data());
   const std::uint64_t children = ReadCounter(counters_.data());
   CheckDevice(gpu::GetLastError(), "conveyor kernel");
   return children;
@@ -113,14 +115,12 @@ PathCount SubtreeCounter::Count(const Position& position, int depth,
 // Paths of `plies` plies below the `rows` rows of `level`, which stand for
 // `share` of the whole count.
 PathCount SubtreeCounter::CountBelow(int level, std::uint32_t rows, int plies, double share) {
-  const bool white = root_white_ != (level % 2 == 1);
-  const WaveInput input =
-      FrontierInput(levels_[static_cast<std::size_t>(level)].data(), rows, white);
   if (plies <= 2) {
     // Each GPU thread adds its sums to the counters once: four rows per
     // thread keep those atomic adds few (they contend on the CPU stand-in),
     // and a large frontier still spreads over tens of thousands of threads.
-    const WaveInput counted{input.rows, input.count, LaunchGrid((rows + 3) / 4), white};
+    const WaveInput counted{levels_[static_cast<std::size_t>(level)].data(), rows,
+                            LaunchGrid((rows + 3) / 4), LevelWhite(level)};
     CheckDevice(gpu::Memset(counters_.data(), 0, kCounterWords * sizeof(unsigned long long)),
                 "clear perft counters");
     const WaveCounters counters{counters_.data(), counters_.data() + 1, counters_.data() + 2,

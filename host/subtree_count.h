@@ -47,6 +47,7 @@ class SubtreeCounter {
  private:
   PathCount CountBelow(int level, std::uint32_t rows, int plies, double share);
   void Upload(const Position& position);
+  bool LevelWhite(int level) const;
   std::uint64_t Expand(int level, std::uint64_t first, std::uint32_t rows);
 
   std::vector<DeviceBuffer<RampBits>> levels_;

@@ -10,19 +10,13 @@ string(CONCAT header
   "target_depth\tmove_ms\tcandidate_id\troot_move\tprune_policy\n")
 set(small_pool --frontier-cap 100000 --desc-cap 100000)
 
+include(${CMAKE_CURRENT_LIST_DIR}/cli_run.cmake)
+
 # expect(<status> <stdout regex> <stderr text> ARGS <arguments...> [STDOUT_FILE <file>])
 function(expect status stdout_regex stderr_text)
-  cmake_parse_arguments(ARG "" "STDOUT_FILE" "ARGS" ${ARGN})
-  if(ARG_STDOUT_FILE)
-    execute_process(COMMAND "${VARNOCK}" ${ARG_ARGS} RESULT_VARIABLE rc
-                    OUTPUT_FILE "${ARG_STDOUT_FILE}" ERROR_VARIABLE err)
-    set(out "")
-  else()
-    execute_process(COMMAND "${VARNOCK}" ${ARG_ARGS} RESULT_VARIABLE rc
-                    OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  endif()
+  run_program("${VARNOCK}" ${ARGN})
   if(NOT rc STREQUAL status OR NOT err STREQUAL stderr_text OR NOT out MATCHES "${stdout_regex}")
-    message(SEND_ERROR "varnock ${ARG_ARGS}\n  status ${rc} (want ${status})\n"
+    message(SEND_ERROR "varnock ${ARGN}\n  status ${rc} (want ${status})\n"
                        "  stderr [${err}] (want [${stderr_text}])\n  stdout [${out}]")
   endif()
 endfunction()

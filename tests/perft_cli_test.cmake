@@ -5,19 +5,13 @@
 set(kiwipete "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1")
 set(summary "^nodes [0-9]+, [0-9.]+ s, [0-9.]+ [kMGT]?nodes/s, peak memory [0-9]+ MiB \\(buffers [0-9]+ MiB\\)\n$")
 
+include(${CMAKE_CURRENT_LIST_DIR}/cli_run.cmake)
+
 # expect(<status> <stdout regex> <stderr regex> ARGS <arguments...> [STDOUT_FILE <file>])
 function(expect status stdout_regex stderr_regex)
-  cmake_parse_arguments(ARG "" "STDOUT_FILE" "ARGS" ${ARGN})
-  if(ARG_STDOUT_FILE)
-    execute_process(COMMAND "${PERFT}" ${ARG_ARGS} RESULT_VARIABLE rc
-                    OUTPUT_FILE "${ARG_STDOUT_FILE}" ERROR_VARIABLE err)
-    set(out "")
-  else()
-    execute_process(COMMAND "${PERFT}" ${ARG_ARGS} RESULT_VARIABLE rc
-                    OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  endif()
+  run_program("${PERFT}" ${ARGN})
   if(NOT rc STREQUAL status OR NOT err MATCHES "${stderr_regex}" OR NOT out MATCHES "${stdout_regex}")
-    message(SEND_ERROR "varnock-perft ${ARG_ARGS}\n  status ${rc} (want ${status})\n"
+    message(SEND_ERROR "varnock-perft ${ARGN}\n  status ${rc} (want ${status})\n"
                        "  stderr [${err}] (want [${stderr_regex}])\n  stdout [${out}] (want [${stdout_regex}])")
   endif()
 endfunction()
