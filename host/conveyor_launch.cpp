@@ -67,3 +67,22 @@ void LaunchCountTwoPly(const WaveInput& input, const WaveCounters& counters) {
               Grid(input.grid), kBlock, input.rows, input.count, counters.intermediate,
               counters.total, counters.parent_terminal, counters.terminal);
 }
+
+void LaunchExpandMerge(const MergedRows& input, const MergeLevel& out, const HashRange& range) {
+  gpu::Launch(BySide(input.white, ConveyorExpandMergeLoKernel, ConveyorExpandMergeHiKernel),
+              Grid(LaunchGrid(input.count)), kBlock, *input.level, input.first, input.count, out,
+              range);
+}
+
+// Four rows per thread: the rows' counts dwarf the block's final adds.
+void LaunchCreditRoots(const MergedRows& input, int plies, std::uint32_t roots,
+                       unsigned long long* totals) {
+  const gpu::Dim3 grid = Grid(LaunchGrid((std::uint64_t{input.count} + 3) / 4));
+  if (plies == 1) {
+    gpu::Launch(ConveyorCreditMovesKernel, grid, kBlock, *input.level, input.first, input.count,
+                roots, totals);
+    return;
+  }
+  gpu::Launch(BySide(input.white, ConveyorCreditTwoPlyLoKernel, ConveyorCreditTwoPlyHiKernel),
+              grid, kBlock, *input.level, input.first, input.count, roots, totals);
+}

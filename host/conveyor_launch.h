@@ -8,6 +8,7 @@
 
 #include "chess/position.h"
 #include "kernels/desc_layout.h"
+#include "kernels/merge_layout.h"
 #include "kernels/ramp_bits.h"
 
 inline constexpr unsigned kConveyorBlockThreads = 256;
@@ -65,3 +66,21 @@ void LaunchAdvanceDescriptors(const WaveInput& input, const TemplatedMoveDesc* d
 // intermediate += children, total += their replies, parent_terminal += rows
 // without a child, terminal += children without a reply.
 void LaunchCountTwoPly(const WaveInput& input, const WaveCounters& counters);
+
+// Rows [first, first + n) of a merged level of positions whose side to
+// move is `white`.
+struct MergedRows {
+  const MergeLevel* level;
+  std::uint32_t first;
+  std::uint32_t count;
+  bool white;
+};
+
+// Their children merged into `out` where their hash lies in `range`.
+void LaunchExpandMerge(const MergedRows& input, const MergeLevel& out, const HashRange& range);
+
+// The paths of `plies` plies (1 or 2) below them, credited to the roots of
+// their path entries: totals[2r] and totals[2r + 1] (low word first) for
+// root r < roots.
+void LaunchCreditRoots(const MergedRows& input, int plies, std::uint32_t roots,
+                       unsigned long long* totals);

@@ -19,7 +19,8 @@ constexpr std::uint64_t kMinLevelRows = 256;
 constexpr double kLevelGrowth = 24;
 
 // Levels below the counted position that are ever written: the last two
-// plies are counted from the level above them, and Children needs level 1.
+// plies are counted from the level above them. At least one, so that even
+// the shallowest count has a budget to check.
 int ExpansionLevels(int max_depth) { return std::max(1, max_depth - 2); }
 
 }  // namespace
@@ -90,17 +91,6 @@ std::uint64_t SubtreeCounter::Expand(int level, std::uint64_t first, std::uint32
   return children;
 }
 
-std::vector<Position> SubtreeCounter::Children(const Position& position) {
-  Upload(position);
-  const std::uint64_t count = Expand(0, 0, 1);
-  std::vector<RampBits> rows(count);
-  CheckDevice(gpu::CopyToHost(rows.data(), levels_[1].data(), count * kRowBytes),
-              "copy perft children");
-  std::vector<Position> children;
-  for (const RampBits& row : rows) children.push_back(TemplatedUnpackRamp(row));
-  return children;
-}
-
 PathCount SubtreeCounter::Count(const Position& position, int depth,
                                 const std::function<void(double)>& progress) {
   if (depth <= 0) return 1;
@@ -159,11 +149,17 @@ PathCount SubtreeCounter::CountBelow(int level, std::uint32_t rows, int plies, d
   return total;
 }
 
-std::string PathCountText(PathCount count) {
-  std::string text;
-  do {
-    text.insert(text.begin(), static_cast<char>('0' + static_cast<int>(count % 10)));
-    count /= 10;
-  } while (count != 0);
-  return text;
+std::vector<PathCount> SubtreeCounter::CountEach(const std::vector<Position>& roots, int depth,
+                                                 const CountProgress& progress) {
+  std::vector<PathCount> counts;
+  PathCount so_far = 0;
+  for (const Position& root : roots) {
+    const double before = static_cast<double>(counts.size()) / static_cast<double>(roots.size());
+    counts.push_back(Count(root, depth, [&](double share) {
+      if (progress) progress(before + share / static_cast<double>(roots.size()), so_far);
+    }));
+    so_far += counts.back();
+  }
+  if (progress) progress(1.0, so_far);
+  return counts;
 }

@@ -9,17 +9,15 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <vector>
 
 #include "chess/position.h"
 #include "host/device_buffer.h"
+#include "host/path_counter.h"
 #include "kernels/ramp_bits.h"
 
-// Path counts pass 2^64 near depth 14 of the start position.
-__extension__ typedef unsigned __int128 PathCount;
-
-class SubtreeCounter {
+// Counts every path's position apart: nothing is merged.
+class SubtreeCounter : public PathCounter {
  public:
   // Level buffers for counts of up to `max_depth` plies within
   // `budget_bytes`. Throws std::runtime_error when the budget cannot hold
@@ -29,17 +27,17 @@ class SubtreeCounter {
   // The least budget that holds one position's children on every level.
   static std::uint64_t MinimumBudget(int max_depth);
 
-  // Every child of `position`, in the generator's order.
-  std::vector<Position> Children(const Position& position);
-
   // Paths of `depth` plies below `position` (1 for depth 0), depth at most
   // the constructor's max_depth. `progress` is told the share of the count
   // done so far, after every piece that reaches the last plies.
   PathCount Count(const Position& position, int depth,
                   const std::function<void(double)>& progress = {});
 
-  // Bytes of device memory held for the levels and counters.
-  std::uint64_t BufferBytes() const;
+  // The roots one after another.
+  std::vector<PathCount> CountEach(const std::vector<Position>& roots, int depth,
+                                   const CountProgress& progress = {}) override;
+
+  std::uint64_t BufferBytes() const override;
 
   // Rows each level holds; level 0 holds the counted position.
   std::vector<std::uint32_t> LevelCapacities() const;
@@ -56,6 +54,3 @@ class SubtreeCounter {
   double done_ = 0;
   const std::function<void(double)>* progress_ = nullptr;
 };
-
-// Decimal text of a path count.
-std::string PathCountText(PathCount count);

@@ -47,6 +47,14 @@ std::optional<PerftOptions> ParsePerftOptions(int argc, const char* const* argv,
       usage_out << kPerftUsage;
       return std::nullopt;
     }
+    if (argument == "--no-merge") {
+      options.merge = false;
+      continue;
+    }
+    if (argument == "--stats") {
+      options.stats = true;
+      continue;
+    }
     if (argument != "--memory" && argument != "--threads" && argument != "--device")
       throw std::runtime_error("unknown option: " + std::string(argument));
     if (i + 1 == argc) throw std::runtime_error("missing value for " + std::string(argument));

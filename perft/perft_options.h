@@ -14,6 +14,8 @@ struct PerftOptions {
   std::optional<std::uint64_t> memory_mib;
   std::optional<unsigned> threads;
   unsigned device = 0;
+  bool merge = true;  // merge identical positions in each level
+  bool stats = false;  // report each level's rows before and after merging
 };
 
 // Deeper counts never finish; the cap catches a mistyped depth.
@@ -29,11 +31,15 @@ inline constexpr const char* kPerftUsage =
     "  --threads N    worker threads that run the kernels in the CPU build (default:\n"
     "                 every hardware thread)\n"
     "  --device N     the GPU to run on (default 0)\n"
+    "  --no-merge     count every path's position apart instead of merging identical\n"
+    "                 positions\n"
+    "  --stats        report each level's rows before and after merging\n"
     "  -h, --help     print this text\n";
 
 // Parses argv[1..argc-1]. Options may stand anywhere among the positional
 // arguments and take the next argument as their value, whatever it looks
-// like ("--memory 2048"; "--memory=2048" is not read). An argument that
+// like ("--memory 2048"; "--memory=2048" is not read); --no-merge and
+// --stats take none. An argument that
 // starts with '-' and then a non-digit is an option; the rest are DEPTH,
 // FEN and MOVES in that order. A repeated option keeps its last value. FEN
 // and MOVES are kept as text. --help / -h writes the usage text to

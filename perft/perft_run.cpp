@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "chess/uci_move.h"
 #include "device/runtime.h"
 #include "host/device_error.h"
+#include "host/merged_count.h"
 #include "host/subtree_count.h"
 
 namespace {
@@ -29,10 +31,10 @@ std::uint64_t DefaultBudget() {
 }
 
 // The position after `moves`, each checked against the legal moves.
-Position PlayMoves(SubtreeCounter& counter, Position position, const std::string& moves) {
+Position PlayMoves(Position position, const std::string& moves) {
   for (const std::string& move : SplitMoves(moves)) {
     if (!IsUciMoveText(move)) throw std::runtime_error("malformed move in MOVES: '" + move + "'");
-    const std::vector<Position> children = counter.Children(position);
+    const std::vector<Position> children = ConveyorChildren(position);
     const auto played = std::find_if(children.begin(), children.end(), [&](const Position& c) {
       return UciMoveText(position, c) == move;
     });
@@ -97,6 +99,18 @@ class ProgressLine {
   bool shown_ = false;
 };
 
+// One line per level that merging filled: the children merged into it, the
+// distinct positions they made, and those told apart by root move.
+void LogMergeTallies(std::ostream& log, const std::vector<MergeTally>& tallies) {
+  for (std::size_t level = 1; level < tallies.size(); ++level) {
+    const MergeTally& tally = tallies[level];
+    if (tally.passes == 0) continue;
+    log << "ply " << level + 1 << ": children " << tally.children << ", positions "
+        << tally.rows << ", with their root " << tally.entries << ", passes " << tally.passes
+        << ", redone " << tally.retries << std::endl;
+  }
+}
+
 }  // namespace
 
 void RunPerft(const PerftOptions& options, std::ostream& out, std::ostream& log,
@@ -108,22 +122,30 @@ void RunPerft(const PerftOptions& options, std::ostream& out, std::ostream& log,
   BuildLookupTables(UploadFailure::Throw);
   const std::uint64_t budget =
       options.memory_mib ? *options.memory_mib << 20 : DefaultBudget();
-  SubtreeCounter counter(budget, std::max(1, options.depth - 1));
-  const Position root = PlayMoves(counter, start, options.moves);
+  const int max_depth = std::max(1, options.depth - 1);
+  std::unique_ptr<PathCounter> counter;
+  MergedCounter* merged = nullptr;
+  if (options.merge) {
+    auto owned = std::make_unique<MergedCounter>(budget, max_depth);
+    merged = owned.get();
+    counter = std::move(owned);
+  } else {
+    counter = std::make_unique<SubtreeCounter>(budget, max_depth);
+  }
+  const Position root = PlayMoves(start, options.moves);
 
   const Clock::time_point started = Clock::now();
   std::vector<std::pair<std::string, PathCount>> divide;
   PathCount total = options.depth == 0 ? 1 : 0;
   if (options.depth > 0) {
-    const std::vector<Position> children = counter.Children(root);
+    const std::vector<Position> children = ConveyorChildren(root);
     ProgressLine progress(log, log_is_terminal, started);
+    const std::vector<PathCount> counts = counter->CountEach(
+        children, options.depth - 1,
+        [&](double share, PathCount so_far) { progress.Show(share, so_far); });
     for (std::size_t i = 0; i < children.size(); ++i) {
-      const PathCount count = counter.Count(children[i], options.depth - 1, [&](double share) {
-        progress.Show((static_cast<double>(i) + share) / static_cast<double>(children.size()),
-                      total);
-      });
-      divide.emplace_back(UciMoveText(root, children[i]), count);
-      total += count;
+      divide.emplace_back(UciMoveText(root, children[i]), counts[i]);
+      total += counts[i];
     }
     progress.Clear();
   }
@@ -140,6 +162,7 @@ void RunPerft(const PerftOptions& options, std::ostream& out, std::ostream& log,
 
   log << "nodes " << PathCountText(total) << ", " << Fixed(seconds, 3) << " s, "
       << Rate(seconds > 0 ? static_cast<double>(total) / seconds : 0) << "nodes/s, peak memory "
-      << PeakResidentMiB() << " MiB (buffers " << (counter.BufferBytes() >> 20) << " MiB)"
+      << PeakResidentMiB() << " MiB (buffers " << (counter->BufferBytes() >> 20) << " MiB)"
       << std::endl;
+  if (options.stats && merged != nullptr) LogMergeTallies(log, merged->MergeTallies());
 }

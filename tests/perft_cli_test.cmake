@@ -33,6 +33,17 @@ expect(0 "^a2a3 [0-9]+\n(.*\n)*h2h4 [0-9]+\n\n24825\n$" "${summary}" ARGS 3 star
 expect(0 "\n\n97862\n$" "${summary}" ARGS 3 "${kiwipete}")
 expect(0 "\n\n4865609\n$" "${summary}" ARGS --memory 1 --threads 1 5 startpos)
 
+# Merging identical positions or not, the output is the same, divide included.
+foreach(position startpos "${kiwipete}" "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1")
+  run_program("${PERFT}" ARGS 4 "${position}")
+  set(merged "${out}")
+  expect(0 "^${merged}$" "${summary}" ARGS --no-merge 4 "${position}")
+endforeach()
+# --stats adds a line per merged level, from ply 2 on.
+expect(0 "\n\n4865609\n$"
+       "\nply 2: children 400, positions 400, with their root 400, passes 1, redone 0\nply 3: children 8902, positions 5362, with their root 8902, passes 1, redone 0\n$"
+       ARGS --stats 5 startpos)
+
 refuse("FEN 'x': expected 6 fields (or 4 without the move counters), got 1" ARGS 1 x)
 refuse("FEN placement 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP': expected 8 ranks, got 7"
        ARGS 1 "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1")
@@ -61,8 +72,10 @@ refuse("illegal move in MOVES: 'e2e5'" ARGS 2 startpos "e2e4 e7e5 e2e5")
 refuse("malformed move in MOVES: 'e2-e4'" ARGS 2 startpos "e2-e4")
 refuse("DEPTH: expected a number of plies from 0 to 63, got 'x'" ARGS x startpos)
 refuse("--memory: expected a positive number of MiB, got '0'" ARGS --memory 0 1 startpos)
-refuse("a budget of 1 MiB cannot hold one position's children on each of the 60 levels (2 MiB needed)"
+refuse("a budget of 1 MiB cannot hold one position's children on each of the 60 levels (3 MiB needed)"
        ARGS --memory 1 63 startpos)
+refuse("a budget of 1 MiB cannot hold one position's children on each of the 60 levels (2 MiB needed)"
+       ARGS --no-merge --memory 1 63 startpos)
 refuse("select device: invalid device ordinal" ARGS --device 1 1 startpos)
 if(EXISTS /dev/full)
   refuse("failed to write the counts" ARGS 1 startpos STDOUT_FILE /dev/full)

@@ -42,6 +42,9 @@ TEST(PerftOptions, GoodArguments) {
       {{"--threads", "2", "--threads", "8", "3", "startpos"}, {3, "startpos", "", {}, 8u, 0}},
       // A lone "-" is no option.
       {{"2", "startpos", "-"}, {2, "startpos", "-", {}, {}, 0}},
+      // Flags take no value: the next argument is DEPTH.
+      {{"--no-merge", "3", "--stats", "startpos"}, {3, "startpos", "", {}, {}, 0, false, true}},
+      {{"--stats", "3", "startpos"}, {3, "startpos", "", {}, {}, 0, true, true}},
   };
   for (const GoodCase& c : cases) {
     std::ostringstream usage;
@@ -54,6 +57,8 @@ TEST(PerftOptions, GoodArguments) {
     EXPECT_EQ(options->memory_mib, c.expected.memory_mib) << c.args.front();
     EXPECT_EQ(options->threads, c.expected.threads) << c.args.front();
     EXPECT_EQ(options->device, c.expected.device) << c.args.front();
+    EXPECT_EQ(options->merge, c.expected.merge) << c.args.front();
+    EXPECT_EQ(options->stats, c.expected.stats) << c.args.front();
   }
 }
 

@@ -1,16 +1,22 @@
-// Bounded-memory perft on the conveyor: published counts, roots of every
-// status that matters against host perft, and a budget that forces a split
-// at every level against an ample one.
+// Bounded-memory perft on the conveyor, with and without merging identical
+// positions: published counts, roots of every status that matters against
+// host perft, every root's own count when several share a run, a budget
+// that forces a split at every level against an ample one, and merged
+// levels that hold exactly the distinct positions.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "chess/fen.h"
 #include "chess/lookup_tables.h"
+#include "host/merged_count.h"
 #include "host/subtree_count.h"
 #include "host_test_support.h"
+#include "kernels/merge_insert.h"
 #include "movegen/host_generator.h"
 
 namespace {
@@ -49,41 +55,181 @@ const char* const kRoots[] = {
     "8/8/3k4/8/8/3K4/8/8 w - - 0 1",
 };
 
-class SubtreeCountTest : public ::testing::Test {
+enum class Kind { kMerged, kEveryPath };
+
+std::uint64_t MinimumBudget(Kind kind, int max_depth) {
+  return kind == Kind::kMerged ? MergedCounter::MinimumBudget(max_depth)
+                               : SubtreeCounter::MinimumBudget(max_depth);
+}
+
+std::unique_ptr<PathCounter> MakeCounter(Kind kind, std::uint64_t budget, int max_depth) {
+  if (kind == Kind::kMerged) return std::make_unique<MergedCounter>(budget, max_depth);
+  return std::make_unique<SubtreeCounter>(budget, max_depth);
+}
+
+PathCount CountOne(PathCounter& counter, const char* fen, int depth) {
+  return counter.CountEach({PositionFromFen(fen)}, depth)[0];
+}
+
+std::vector<Position> ChildPositions(const Position& position) {
+  std::vector<Position> children;
+  for (const GeneratedChild& child : HostChildren(position)) children.push_back(child.position);
+  return children;
+}
+
+// The key merging identifies a position by.
+std::string MergeKey(const Position& p) {
+  const RampBits row = CanonicalRow(p.board, p.ep_mask, p.status);
+  return std::string(reinterpret_cast<const char*>(&row), sizeof row);
+}
+
+class PathCounterTest : public ::testing::TestWithParam<Kind> {
  protected:
   static void SetUpTestSuite() { BuildLookupTables(); }
 };
 
-TEST_F(SubtreeCountTest, PublishedCounts) {
-  SubtreeCounter counter(kAmpleBudget, 6);
+INSTANTIATE_TEST_SUITE_P(Counters, PathCounterTest,
+                         ::testing::Values(Kind::kMerged, Kind::kEveryPath),
+                         [](const auto& info) {
+                           return info.param == Kind::kMerged ? "Merged" : "EveryPath";
+                         });
+
+TEST_P(PathCounterTest, PublishedCounts) {
+  const std::unique_ptr<PathCounter> counter = MakeCounter(GetParam(), kAmpleBudget, 6);
   for (const PerftCase& c : kPublished)
-    EXPECT_EQ(PathCountText(counter.Count(PositionFromFen(c.fen), c.depth)),
-              std::to_string(c.count))
+    EXPECT_EQ(PathCountText(CountOne(*counter, c.fen, c.depth)), std::to_string(c.count))
         << c.fen << " depth " << c.depth;
 }
 
-TEST_F(SubtreeCountTest, EveryRootStatusAgreesWithHostPerft) {
-  SubtreeCounter counter(kAmpleBudget, 5);
+TEST_P(PathCounterTest, EveryRootStatusAgreesWithHostPerft) {
+  const std::unique_ptr<PathCounter> counter = MakeCounter(GetParam(), kAmpleBudget, 5);
   for (const char* fen : kRoots)
     for (int depth = 1; depth <= 5; ++depth)
-      EXPECT_EQ(counter.Count(PositionFromFen(fen), depth), HostPerft(PositionFromFen(fen), depth))
+      EXPECT_EQ(CountOne(*counter, fen, depth), HostPerft(PositionFromFen(fen), depth))
           << fen << " depth " << depth;
 }
 
-// The least budget splits every level into pieces of at most 256 rows.
-TEST_F(SubtreeCountTest, SplitAtEveryLevelCountsTheSame) {
-  SubtreeCounter tight(SubtreeCounter::MinimumBudget(5), 5);
-  for (const std::uint32_t capacity : tight.LevelCapacities()) EXPECT_LE(capacity, 256u);
-  EXPECT_EQ(PathCountText(tight.Count(PositionFromFen(kPublished[0].fen), 5)), "4865609");
-  EXPECT_EQ(PathCountText(tight.Count(PositionFromFen(kPublished[5].fen), 4)), "4085603");
-  EXPECT_EQ(tight.Count(PositionFromFen(kRoots[0]), 5), HostPerft(PositionFromFen(kRoots[0]), 5));
+// Roots counted together share the positions below them; each still gets
+// its own count. Roots of both sides to move may share a call.
+TEST_P(PathCounterTest, EachRootGetsItsOwnCount) {
+  const std::unique_ptr<PathCounter> counter = MakeCounter(GetParam(), kAmpleBudget, 4);
+  for (const char* fen : {kPublished[0].fen, kPublished[5].fen, kRoots[0]}) {
+    std::vector<Position> roots = ChildPositions(PositionFromFen(fen));
+    roots.push_back(PositionFromFen(kRoots[1]));
+    const std::vector<PathCount> counts = counter->CountEach(roots, 4);
+    ASSERT_EQ(counts.size(), roots.size());
+    for (std::size_t i = 0; i < roots.size(); ++i)
+      EXPECT_EQ(counts[i], HostPerft(roots[i], 4)) << fen << " root " << i;
+  }
 }
 
-TEST_F(SubtreeCountTest, ChildrenComeInTheGeneratorsOrder) {
-  SubtreeCounter counter(SubtreeCounter::MinimumBudget(1), 1);
+// The least budget splits every level into pieces of a few hundred rows.
+TEST_P(PathCounterTest, LeastBudgetCountsTheSame) {
+  const std::unique_ptr<PathCounter> tight =
+      MakeCounter(GetParam(), MinimumBudget(GetParam(), 5), 5);
+  EXPECT_EQ(PathCountText(CountOne(*tight, kPublished[0].fen, 5)), "4865609");
+  EXPECT_EQ(PathCountText(CountOne(*tight, kPublished[5].fen, 4)), "4085603");
+  EXPECT_EQ(CountOne(*tight, kRoots[0], 5), HostPerft(PositionFromFen(kRoots[0]), 5));
+}
+
+TEST_P(PathCounterTest, ProgressReachesTheWholeCount) {
+  const std::unique_ptr<PathCounter> counter =
+      MakeCounter(GetParam(), MinimumBudget(GetParam(), 4), 4);
+  std::vector<double> shares;
+  PathCount last_so_far = 0;
+  const std::vector<PathCount> counts =
+      counter->CountEach(ChildPositions(PositionFromFen(kPublished[0].fen)), 4,
+                         [&](double share, PathCount so_far) {
+                           shares.push_back(share);
+                           EXPECT_GE(so_far, last_so_far);
+                           last_so_far = so_far;
+                         });
+  ASSERT_GT(shares.size(), 1u);
+  for (std::size_t i = 1; i < shares.size(); ++i) EXPECT_GE(shares[i], shares[i - 1]);
+  EXPECT_NEAR(shares.back(), 1.0, 1e-9);
+  EXPECT_EQ(PathCountText(last_so_far), "4865609");
+}
+
+TEST_P(PathCounterTest, BudgetBelowTheLeastIsRefused) {
+  EXPECT_EQ(host_test::ErrorOf([] {
+              MakeCounter(GetParam(), MinimumBudget(GetParam(), 8) - 1, 8);
+            }),
+            "a budget of 0 MiB cannot hold one position's children on each of the 6 levels "
+            "(1 MiB needed)");
+}
+
+class MergedCounterTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { BuildLookupTables(); }
+};
+
+// Each merged level holds every distinct position below the roots once,
+// with one path entry per root it is reached from: the numbers a host walk
+// finds, level by level.
+TEST_F(MergedCounterTest, LevelsHoldEachDistinctPositionOnce) {
+  struct Case {
+    const char* fen;
+    int depth;
+  };
+  for (const auto& [fen, depth] :
+       {Case{kPublished[0].fen, 5}, Case{kRoots[0], 5}, Case{kPublished[5].fen, 4}}) {
+    const std::vector<Position> roots = ChildPositions(PositionFromFen(fen));
+    MergedCounter counter(kAmpleBudget, depth);
+    counter.CountEach(roots, depth);
+    std::vector<std::vector<Position>> below(roots.size());
+    for (std::size_t r = 0; r < roots.size(); ++r) below[r] = {roots[r]};
+    for (std::size_t ply = 1; ply < counter.MergeTallies().size(); ++ply) {
+      std::set<std::string> all;
+      std::uint64_t children = 0, entries = 0;
+      std::set<std::string> parents;
+      for (std::vector<Position>& level : below) {
+        std::set<std::string> seen;
+        std::vector<Position> next;
+        for (const Position& p : level) {
+          const bool first_visit = parents.insert(MergeKey(p)).second;
+          for (const Position& c : ChildPositions(p)) {
+            children += first_visit;
+            if (seen.insert(MergeKey(c)).second) next.push_back(c);
+            all.insert(MergeKey(c));
+          }
+        }
+        entries += next.size();
+        level = std::move(next);
+      }
+      const MergeTally& tally = counter.MergeTallies()[ply];
+      EXPECT_EQ(tally.rows, all.size()) << fen << " ply " << ply;
+      EXPECT_EQ(tally.entries, entries) << fen << " ply " << ply;
+      EXPECT_EQ(tally.children, children) << fen << " ply " << ply;
+    }
+  }
+}
+
+// A level that cannot hold all distinct children takes several hash ranges,
+// and each position lands in exactly one: the counts stay exact.
+TEST_F(MergedCounterTest, NarrowLevelsTakeSeveralPasses) {
+  MergedCounter tight(MergedCounter::MinimumBudget(4), 4);
+  const Position root = PositionFromFen(kPublished[5].fen);
+  const std::vector<Position> roots = ChildPositions(root);
+  PathCount total = 0;
+  for (const PathCount count : tight.CountEach(roots, 4)) total += count;
+  EXPECT_EQ(PathCountText(total), "193690690");
+  const MergeTally& deepest = tight.MergeTallies().back();
+  EXPECT_GT(deepest.passes, 100u);
+  EXPECT_LT(deepest.rows, deepest.children);
+}
+
+TEST_F(MergedCounterTest, MoreRootsThanEntriesCanNameAreRefused) {
+  MergedCounter counter(kAmpleBudget, 3);
+  const std::vector<Position> roots(kMaxMergeRoots + 1, PositionFromFen(kPublished[0].fen));
+  EXPECT_EQ(host_test::ErrorOf([&] { counter.CountEach(roots, 3); }),
+            "more than 256 roots in one merged count");
+}
+
+TEST(ConveyorChildren, ComeInTheGeneratorsOrder) {
+  BuildLookupTables();
   for (const char* fen : kRoots) {
     const Position root = PositionFromFen(fen);
-    const std::vector<Position> children = counter.Children(root);
+    const std::vector<Position> children = ConveyorChildren(root);
     const std::vector<GeneratedChild> expected = HostChildren(root);
     ASSERT_EQ(children.size(), expected.size()) << fen;
     for (std::size_t i = 0; i < children.size(); ++i) {
@@ -91,22 +237,6 @@ TEST_F(SubtreeCountTest, ChildrenComeInTheGeneratorsOrder) {
       EXPECT_EQ(children[i].status, expected[i].position.status) << fen << " child " << i;
     }
   }
-}
-
-TEST_F(SubtreeCountTest, ProgressReachesTheWholeCount) {
-  SubtreeCounter counter(SubtreeCounter::MinimumBudget(4), 4);
-  std::vector<double> shares;
-  counter.Count(PositionFromFen(kPublished[0].fen), 4,
-                [&](double share) { shares.push_back(share); });
-  ASSERT_GT(shares.size(), 1u);
-  for (std::size_t i = 1; i < shares.size(); ++i) EXPECT_GE(shares[i], shares[i - 1]);
-  EXPECT_NEAR(shares.back(), 1.0, 1e-9);
-}
-
-TEST_F(SubtreeCountTest, BudgetBelowOneExpansionPerLevelIsRefused) {
-  EXPECT_EQ(host_test::ErrorOf([] { SubtreeCounter(SubtreeCounter::MinimumBudget(8) - 1, 8); }),
-            "a budget of 0 MiB cannot hold one position's children on each of the 6 levels "
-            "(1 MiB needed)");
 }
 
 TEST(PathCountText, BeyondSixtyFourBits) {

@@ -53,6 +53,29 @@ inline unsigned long long atomicAdd(unsigned long long* address, unsigned long l
   return std::atomic_ref<unsigned long long>(*address).fetch_add(value, std::memory_order_relaxed);
 }
 
+// Compare-and-swap and exchange return the old value, as CUDA's do. The
+// stand-in makes them acquire-release: CUDA code pairs them with
+// __threadfence, which the stand-in's ordering already covers, and the
+// thread sanitizer then sees every publication.
+inline unsigned long long atomicCAS(unsigned long long* address, unsigned long long compare,
+                                    unsigned long long value) {
+  std::atomic_ref<unsigned long long>(*address).compare_exchange_strong(
+      compare, value, std::memory_order_acq_rel, std::memory_order_acquire);
+  return compare;
+}
+
+inline unsigned long long atomicExch(unsigned long long* address, unsigned long long value) {
+  return std::atomic_ref<unsigned long long>(*address).exchange(value, std::memory_order_acq_rel);
+}
+
+// Not a CUDA function: the load device/facilities.h provides under nvcc.
+inline unsigned long long AtomicLoad(const unsigned long long* address) {
+  return std::atomic_ref<unsigned long long>(*const_cast<unsigned long long*>(address))
+      .load(std::memory_order_acquire);
+}
+
+inline void __threadfence() { std::atomic_thread_fence(std::memory_order_seq_cst); }
+
 inline int __popcll(unsigned long long x) { return std::popcount(x); }
 
 // 1-based index of the lowest set bit, 0 for 0.
@@ -62,6 +85,13 @@ inline int __ffsll(long long x) {
 
 template <class T>
 inline T __ldg(const T* address) {
+  return *address;
+}
+
+// A load that bypasses the GPU's incoherent L1 cache: for data other blocks
+// write while the kernel runs.
+template <class T>
+inline T __ldcg(const T* address) {
   return *address;
 }
 

@@ -1,0 +1,316 @@
+#include "host/merged_count.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "host/conveyor_launch.h"
+#include "kernels/ramp_bits.h"
+
+namespace {
+
+// Words of the arena (8 bytes each) per row and per path entry: the row,
+// its list head and two hash slots; the entry and two slots.
+constexpr std::uint64_t kRowWords = sizeof(RampBits) / 8;
+constexpr std::uint64_t kEntryWords = sizeof(PathEntry) / 8;
+constexpr std::uint64_t kWordsPerRow = kRowWords + 1 + 2;
+constexpr std::uint64_t kWordsPerEntry = kEntryWords + 2;
+// No position has more than 218 legal moves, nor a count more roots.
+constexpr std::uint64_t kMinLevelRows = 256;
+constexpr std::uint64_t kMinLevelEntries = kMaxMergeRoots;
+// Two slots per item, and a slot's index is found from 32 hash bits.
+constexpr std::uint64_t kMaxLevelItems = (std::uint64_t{1} << 31) - 2;
+// Entries kept 32-byte aligned (and so rows 16): each level starts on a
+// multiple of four words, and so do its entries.
+constexpr std::uint64_t kMinLevelWords =
+    kMinLevelRows * kWordsPerRow + kMinLevelEntries * kWordsPerEntry + 6;
+constexpr std::uint64_t kCounterWords = kMergeCounterWords;
+// A pass aims to fill this share of its room, so an estimate a little short
+// still fits.
+constexpr double kPassFill = 0.8;
+// Beyond this many hash ranges for one set of parents, the parents are
+// split instead: every range pass expands all of its parents again.
+constexpr std::uint64_t kMaxRangesPerParents = 8;
+
+std::uint64_t Aligned(std::uint64_t word) { return (word + 3) & ~std::uint64_t{3}; }
+
+// Levels below the roots that are ever stored: the last two plies are
+// counted from the level above them.
+std::uint64_t StoredLevels(int max_depth) {
+  return static_cast<std::uint64_t>(std::max(0, max_depth - 2));
+}
+
+// Share of all hashes that the range holds.
+double RangeShare(const HashRange& range) {
+  return (static_cast<double>(range.last - range.first) + 1) / 18446744073709551616.0;
+}
+
+// `parts` consecutive ranges of about equal width that cover `range`.
+std::vector<HashRange> SplitRange(const HashRange& range, std::uint64_t parts) {
+  const PathCount span = PathCount{range.last - range.first} + 1;
+  parts = std::max<std::uint64_t>(1, parts);
+  if (span < parts) parts = static_cast<std::uint64_t>(span);
+  std::vector<HashRange> ranges;
+  for (std::uint64_t i = 0; i < parts; ++i) {
+    ranges.push_back({static_cast<unsigned long long>(range.first + span * i / parts),
+                      static_cast<unsigned long long>(range.first + span * (i + 1) / parts - 1)});
+  }
+  return ranges;
+}
+
+std::uint64_t CeilRatio(double value, double by) {
+  return static_cast<std::uint64_t>(std::ceil(value / by));
+}
+
+}  // namespace
+
+std::uint64_t MergedCounter::MinimumBudget(int max_depth) {
+  const std::uint64_t root_words =
+      Aligned(kMinLevelRows * (kRowWords + 1) + 3) + kMinLevelEntries * kEntryWords;
+  return (root_words + StoredLevels(max_depth) * kMinLevelWords + 2 * kMaxMergeRoots +
+          kCounterWords) *
+         8;
+}
+
+MergedCounter::MergedCounter(std::uint64_t budget_bytes, int max_depth) {
+  const std::uint64_t minimum = MinimumBudget(max_depth);
+  if (budget_bytes < minimum) {
+    throw std::runtime_error("a budget of " + std::to_string(budget_bytes >> 20) +
+                             " MiB cannot hold one position's children on each of the " +
+                             std::to_string(StoredLevels(max_depth)) + " levels (" +
+                             std::to_string((minimum + (1 << 20) - 1) >> 20) + " MiB needed)");
+  }
+  counters_ = DeviceBuffer<unsigned long long>(kCounterWords, "alloc perft counters");
+  totals_ = DeviceBuffer<unsigned long long>(2 * kMaxMergeRoots, "alloc perft counters");
+  arena_ = DeviceBuffer<unsigned long long>(budget_bytes / 8 - kCounterWords - 2 * kMaxMergeRoots,
+                                            "alloc perft levels");
+  tallies_.resize(StoredLevels(max_depth) + 1);
+  rates_.resize(tallies_.size());
+}
+
+std::uint64_t MergedCounter::BufferBytes() const {
+  return (arena_.size() + counters_.size() + totals_.size()) * 8;
+}
+
+MergedCounter::PlacedLevel MergedCounter::Place(std::uint64_t begin, std::uint64_t rows,
+                                                std::uint64_t entries) const {
+  unsigned long long* base = arena_.data() + Aligned(begin);
+  unsigned long long* heads = base + rows * kRowWords;
+  unsigned long long* entry_words = arena_.data() + Aligned(static_cast<std::uint64_t>(
+                                                        heads + rows - arena_.data()));
+  unsigned long long* row_slots = entry_words + entries * kEntryWords;
+  unsigned long long* entry_slots = row_slots + 2 * rows;
+  const MergeLevel level{reinterpret_cast<RampBits*>(base),
+                         heads,
+                         static_cast<unsigned int>(rows),
+                         reinterpret_cast<PathEntry*>(entry_words),
+                         static_cast<unsigned int>(entries),
+                         {row_slots, 2 * rows},
+                         {entry_slots, 2 * entries},
+                         counters_.data()};
+  return {level, static_cast<std::uint64_t>(row_slots - arena_.data())};
+}
+
+// Words the level starting at `begin` may take when its parents have
+// `plies` plies to go: all the rest for the last stored level, else at most
+// half, leaving the levels below it their minimum.
+std::uint64_t MergedCounter::RoomFor(std::uint64_t begin, int plies) const {
+  const std::uint64_t available = arena_.size() - std::min<std::uint64_t>(arena_.size(), begin);
+  const std::uint64_t deeper = static_cast<std::uint64_t>(std::max(0, plies - 3));
+  if (deeper == 0) return available;
+  return std::max(kMinLevelWords,
+                  std::min(available - std::min(available, deeper * kMinLevelWords), available / 2));
+}
+
+bool MergedCounter::LevelWhite(int level) const { return roots_white_ != (level % 2 == 1); }
+
+std::vector<PathCount> MergedCounter::ReadTotals() const {
+  std::vector<unsigned long long> words(2 * std::size_t{roots_});
+  CheckDevice(gpu::CopyToHost(words.data(), totals_.data(), words.size() * 8),
+              "read perft counts");
+  std::vector<PathCount> totals;
+  for (std::uint32_t r = 0; r < roots_; ++r)
+    totals.push_back(PathCount{words[2 * r + 1]} << 64 | words[2 * r]);
+  return totals;
+}
+
+std::vector<PathCount> MergedCounter::CountEach(const std::vector<Position>& roots, int depth,
+                                                const CountProgress& progress) {
+  if (roots.size() > kMaxMergeRoots)
+    throw std::runtime_error("more than " + std::to_string(kMaxMergeRoots) +
+                             " roots in one merged count");
+  if (depth <= 0 || roots.empty()) return std::vector<PathCount>(roots.size(), depth <= 0 ? 1 : 0);
+  // A level holds positions of one side to move: roots of each side are
+  // counted apart.
+  const bool white = (roots[0].status & status_bits::kWhiteToMove) != 0;
+  std::vector<Position> same_side, other_side;
+  for (const Position& root : roots)
+    (((root.status & status_bits::kWhiteToMove) != 0) == white ? same_side : other_side)
+        .push_back(root);
+  if (!other_side.empty()) {
+    const std::vector<PathCount> first = CountEach(same_side, depth, progress);
+    const std::vector<PathCount> second = CountEach(other_side, depth, progress);
+    std::vector<PathCount> counts;
+    std::size_t a = 0, b = 0;
+    for (const Position& root : roots)
+      counts.push_back(((root.status & status_bits::kWhiteToMove) != 0) == white ? first[a++]
+                                                                                 : second[b++]);
+    return counts;
+  }
+
+  roots_ = static_cast<std::uint32_t>(roots.size());
+  roots_white_ = white;
+  const PlacedLevel level0 = Place(0, kMinLevelRows, kMinLevelEntries);
+  // Root r is row r of level 0, with one entry: one path from itself.
+  std::vector<RampBits> rows;
+  std::vector<unsigned long long> heads;
+  std::vector<PathEntry> entries;
+  for (std::uint32_t r = 0; r < roots_; ++r) {
+    rows.push_back(TemplatedPackRamp(roots[r].board, roots[r].ep_mask, roots[r].status));
+    heads.push_back(r);
+    entries.push_back({std::uint64_t{r} << 8 | r, 1, kNoPathEntry, 0});
+  }
+  const MergeLevel& l0 = level0.level;
+  CheckDevice(gpu::CopyToDevice(l0.rows, rows.data(), rows.size() * sizeof(RampBits)),
+              "upload perft roots");
+  CheckDevice(gpu::CopyToDevice(l0.heads, heads.data(), heads.size() * 8), "upload perft roots");
+  CheckDevice(gpu::CopyToDevice(l0.entries, entries.data(), entries.size() * sizeof(PathEntry)),
+              "upload perft roots");
+  CheckDevice(gpu::Memset(totals_.data(), 0, 2 * std::size_t{roots_} * 8), "clear perft counts");
+  done_ = 0;
+  progress_ = &progress;
+  CountBelow(level0, 0, 0, roots_, depth, 1.0);
+  progress_ = nullptr;
+  return ReadTotals();
+}
+
+void MergedCounter::CreditLastPlies(const PlacedLevel& parents, int level, std::uint32_t first,
+                                    std::uint32_t rows, int plies, double share) {
+  LaunchCreditRoots(MergedRows{&parents.level, first, rows, LevelWhite(level)}, plies, roots_,
+                    totals_.data());
+  CheckDevice(gpu::GetLastError(), "conveyor kernel");
+  done_ += share;
+  if (progress_ != nullptr && *progress_) {
+    PathCount so_far = 0;
+    for (const PathCount count : ReadTotals()) so_far += count;
+    (*progress_)(done_, so_far);
+  }
+}
+
+MergedCounter::MergePass MergedCounter::Merge(const PlacedLevel& parents, int level,
+                                              std::uint32_t first, std::uint32_t rows,
+                                              const PlacedLevel& next, const HashRange& range) {
+  const MergeLevel& out = next.level;
+  CheckDevice(gpu::Memset(out.row_slots.words, 0xFF,
+                          (out.row_slots.count + out.entry_slots.count) * 8),
+              "clear perft hash slots");
+  CheckDevice(gpu::Memset(counters_.data(), 0, kCounterWords * 8), "clear perft counters");
+  LaunchExpandMerge(MergedRows{&parents.level, first, rows, LevelWhite(level)}, out, range);
+  unsigned long long words[kCounterWords] = {};
+  CheckDevice(gpu::CopyToHost(words, counters_.data(), sizeof words), "read perft merge counters");
+  CheckDevice(gpu::GetLastError(), "conveyor kernel");
+  if (words[kMergeWeightOverflow] != 0)
+    throw std::runtime_error("a position is reached by more than 2^64 paths");
+  return {words[kMergeRowsClaimed], words[kMergeEntriesClaimed], words[kMergeChildrenRouted],
+          words[kMergeParentsDone]};
+}
+
+// Credits the paths of `plies` plies below rows [first, first + rows) of
+// `level` (laid out as `parents`), which stand for `share` of the count.
+void MergedCounter::CountBelow(const PlacedLevel& parents, int level, std::uint32_t first,
+                               std::uint32_t rows, int plies, double share) {
+  if (plies <= 2) return CreditLastPlies(parents, level, first, rows, plies, share);
+
+  const std::uint64_t begin = Aligned(parents.kept);
+  const std::uint64_t room = RoomFor(begin, plies);
+  MergeRates& rates = rates_[static_cast<std::size_t>(level) + 1];
+  MergeTally& tally = tallies_[static_cast<std::size_t>(level) + 1];
+  // The most rows and entries the room holds, in the proportion last seen;
+  // the alignment of the level and of its entries takes up to six words.
+  const std::uint64_t usable = room - 6;
+  const double entries_per_row = std::max(1.0, 1.25 * rates.entries_per_row);
+  const std::uint64_t max_rows = std::min<std::uint64_t>(
+      kMaxLevelItems, static_cast<std::uint64_t>(static_cast<double>(usable) /
+                                                 (kWordsPerRow + kWordsPerEntry * entries_per_row)));
+  const std::uint64_t max_entries = std::min<std::uint64_t>(
+      kMaxLevelItems, (usable - max_rows * kWordsPerRow) / kWordsPerEntry);
+  // Ranges to cover, each with the rows and entries it is expected to make.
+  struct PlannedRange {
+    HashRange range;
+    double rows;
+    double entries;
+  };
+  const auto ranges_for = [&](double rows_expected, double entries_expected) {
+    return std::max(CeilRatio(rows_expected, kPassFill * static_cast<double>(max_rows)),
+                    CeilRatio(entries_expected, kPassFill * static_cast<double>(max_entries)));
+  };
+  const auto plan = [&](const HashRange& range, double rows_expected, double entries_expected,
+                        std::uint64_t parts, std::vector<PlannedRange>& stack) {
+    const std::vector<HashRange> pieces = SplitRange(range, parts);
+    const auto n = static_cast<double>(pieces.size());
+    for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece)
+      stack.push_back({*piece, rows_expected / n, entries_expected / n});
+  };
+
+  const double rows_expected =
+      static_cast<double>(rows) * rates.children_per_parent * rates.rows_per_child;
+  const double entries_expected = rows_expected * rates.entries_per_row;
+  const std::uint64_t ranges_needed = ranges_for(rows_expected, entries_expected);
+  if (ranges_needed > kMaxRangesPerParents && rows > 1) {
+    // Fewer parents per pass: each range pass expands them all again.
+    const std::uint64_t pieces = std::min<std::uint64_t>(
+        rows, CeilRatio(static_cast<double>(ranges_needed), kMaxRangesPerParents));
+    const std::uint64_t piece = (rows + pieces - 1) / pieces;
+    for (std::uint64_t at = 0; at < rows; at += piece) {
+      const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(piece, rows - at));
+      CountBelow(parents, level, static_cast<std::uint32_t>(first + at), n, plies,
+                 share * n / rows);
+    }
+    return;
+  }
+
+  std::vector<PlannedRange> ranges;
+  plan({0, ~0ULL}, rows_expected, entries_expected, ranges_needed, ranges);
+  while (!ranges.empty()) {
+    const PlannedRange planned = ranges.back();
+    const HashRange range = planned.range;
+    ranges.pop_back();
+    // Tables no larger than the pass needs: clearing them costs their size.
+    const std::uint64_t pass_rows = std::min<std::uint64_t>(
+        max_rows, static_cast<std::uint64_t>(1.25 * planned.rows) + kMinLevelRows);
+    const std::uint64_t pass_entries = std::min<std::uint64_t>(
+        max_entries, static_cast<std::uint64_t>(1.25 * planned.entries) + kMinLevelEntries);
+    const PlacedLevel next = Place(begin, pass_rows, pass_entries);
+    const MergePass pass = Merge(parents, level, first, rows, next, range);
+    if (pass.rows > pass_rows || pass.entries > pass_entries) {
+      ++tally.retries;
+      // The pass stopped once full: the parents it expanded filled the room.
+      const double scale =
+          static_cast<double>(rows) / static_cast<double>(std::max<std::uint64_t>(1, pass.parents));
+      const double rows_seen = static_cast<double>(std::min(pass.rows, pass_rows)) * scale;
+      const double entries_seen = static_cast<double>(std::min(pass.entries, pass_entries)) * scale;
+      std::uint64_t parts = ranges_for(rows_seen, entries_seen);
+      if (pass_rows == max_rows || pass_entries == max_entries) {
+        if (range.first == range.last)
+          throw std::runtime_error("more distinct positions share one hash than a level holds");
+        parts = std::max<std::uint64_t>(parts, 2);
+      }
+      plan(range, std::max(rows_seen, 1.25 * planned.rows),
+           std::max(entries_seen, 1.25 * planned.entries), parts, ranges);
+      continue;
+    }
+    ++tally.passes;
+    tally.children += pass.children;
+    tally.rows += pass.rows;
+    tally.entries += pass.entries;
+    if (pass.rows > 0) {
+      rates.children_per_parent =
+          static_cast<double>(pass.children) / (rows * RangeShare(range));
+      rates.rows_per_child = static_cast<double>(pass.rows) / static_cast<double>(pass.children);
+      rates.entries_per_row = static_cast<double>(pass.entries) / static_cast<double>(pass.rows);
+    }
+    CountBelow(next, level + 1, 0, static_cast<std::uint32_t>(pass.rows), plies - 1,
+               share * RangeShare(range));
+  }
+}

@@ -1,0 +1,96 @@
+// Perft with identical positions merged. Level k holds the distinct
+// positions k plies below the roots, each once, with a path entry per root
+// it is reached from: how many paths lead there from that root. The counts
+// of the last two plies below a row are computed once and credited to each
+// root through its entries, so a position shared by the subtrees of several
+// roots is counted once for all of them, and every root still gets its own
+// exact count.
+//
+// The children of a level are merged into the next in passes over ranges
+// of their hash: every copy of a position has the same hash, so all of them
+// land in the pass that holds its row, and a level too small for all the
+// distinct children takes more, narrower passes. The hash only routes and
+// places; identity is decided by comparing whole positions.
+//
+// All levels live in one arena of the budget's size, laid out as the count
+// descends: a level takes what its pass needs, and the levels below it use
+// the rest.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "host/device_buffer.h"
+#include "host/path_counter.h"
+#include "kernels/merge_layout.h"
+
+// Rows of one level over a count, before and after merging.
+struct MergeTally {
+  std::uint64_t children = 0;  // children merged into the level
+  std::uint64_t rows = 0;      // distinct positions they made
+  std::uint64_t entries = 0;   // (position, root) pairs among them
+  std::uint64_t passes = 0;    // merge passes that fitted
+  std::uint64_t retries = 0;   // passes redone because the level overflowed
+};
+
+class MergedCounter : public PathCounter {
+ public:
+  // Throws std::runtime_error when `budget_bytes` is below MinimumBudget.
+  MergedCounter(std::uint64_t budget_bytes, int max_depth);
+
+  // The least budget that holds, on every level, the children of one row
+  // reached from every root.
+  static std::uint64_t MinimumBudget(int max_depth);
+
+  // At most kMaxMergeRoots roots.
+  std::vector<PathCount> CountEach(const std::vector<Position>& roots, int depth,
+                                   const CountProgress& progress = {}) override;
+
+  std::uint64_t BufferBytes() const override;
+
+  // What merging did on each level since construction (index = plies below
+  // the roots).
+  const std::vector<MergeTally>& MergeTallies() const { return tallies_; }
+
+ private:
+  // A level laid out in the arena from word `begin`: `kept` is where the
+  // part the level below reads ends (its hash slots come after that).
+  struct PlacedLevel {
+    MergeLevel level;
+    std::uint64_t kept;
+  };
+  struct MergePass {
+    std::uint64_t rows;      // more than the room when it overflowed
+    std::uint64_t entries;   // likewise
+    std::uint64_t children;  // children in the hash range
+    std::uint64_t parents;   // parents expanded (all unless it overflowed)
+  };
+  // What the last merge into a level gave, to size the next one. Before the
+  // first, a guess on the large side.
+  struct MergeRates {
+    double children_per_parent = 40;
+    double rows_per_child = 1;
+    double entries_per_row = 1;
+  };
+
+  PlacedLevel Place(std::uint64_t begin, std::uint64_t rows, std::uint64_t entries) const;
+  std::uint64_t RoomFor(std::uint64_t begin, int plies) const;
+  void CountBelow(const PlacedLevel& parents, int level, std::uint32_t first, std::uint32_t rows,
+                  int plies, double share);
+  void CreditLastPlies(const PlacedLevel& parents, int level, std::uint32_t first,
+                       std::uint32_t rows, int plies, double share);
+  MergePass Merge(const PlacedLevel& parents, int level, std::uint32_t first, std::uint32_t rows,
+                  const PlacedLevel& next, const HashRange& range);
+  bool LevelWhite(int level) const;
+  std::vector<PathCount> ReadTotals() const;
+
+  DeviceBuffer<unsigned long long> arena_;
+  DeviceBuffer<unsigned long long> counters_;  // a merge pass's counter words
+  DeviceBuffer<unsigned long long> totals_;    // two words per root
+  std::vector<MergeTally> tallies_;
+  std::vector<MergeRates> rates_;
+  std::uint32_t roots_ = 0;
+  bool roots_white_ = false;
+  double done_ = 0;
+  const CountProgress* progress_ = nullptr;
+};

@@ -1,0 +1,156 @@
+// Merging identical positions into one row of a level: the position's
+// canonical row, its hash, and the lock-free inserts that find or claim the
+// row of a position and the entry of a (row, root) pair.
+#pragma once
+
+#include "device/facilities.h"
+#include "kernels/merge_layout.h"
+#include "kernels/ramp_bits.h"
+
+// The row of a position as merging identifies it. The en-passant state is
+// kept only where a pawn of the side to move stands beside the pawn that
+// just advanced two squares, the only case in which the generator can
+// produce an en-passant capture: otherwise two positions that differ in it
+// alone have the same moves and the same subtree.
+__host__ __device__ __forceinline__ RampBits CanonicalRow(const Board& board,
+                                                          unsigned long long ep_mask,
+                                                          unsigned char status) {
+  constexpr unsigned long long kFileH = 0x0101010101010101ULL;  // bit 0 is h1
+  constexpr unsigned long long kFileA = 0x8080808080808080ULL;
+  if ((status & status_bits::kHasEnPassantPawn) != 0) {
+    const unsigned long long beside = ((ep_mask << 1) & ~kFileH) | ((ep_mask >> 1) & ~kFileA);
+    const Bitboard capturers =
+        (status & status_bits::kWhiteToMove) != 0 ? board.WhitePawns : board.BlackPawns;
+    if ((beside & capturers) == 0)
+      status = static_cast<unsigned char>(status & ~status_bits::kHasEnPassantPawn);
+  }
+  if ((status & status_bits::kHasEnPassantPawn) == 0) ep_mask = 0;
+  return TemplatedPackRamp(board, ep_mask, status);
+}
+
+// Murmur3's finaliser: every input bit reaches every output bit.
+__host__ __device__ __forceinline__ unsigned long long MixBits(unsigned long long x) {
+  x ^= x >> 33;
+  x *= 0xFF51AFD7ED558CCDULL;
+  x ^= x >> 33;
+  x *= 0xC4CEB9FE1A85EC53ULL;
+  return x ^ (x >> 33);
+}
+
+// A 64-bit hash of every byte of the row. It routes and places a row; it
+// never decides that two positions are the same.
+__host__ __device__ __forceinline__ unsigned long long RowHash(const RampBits& row) {
+  unsigned long long hash = row.status;
+  for (const Bitboard word : row.pieces) {
+    hash = (hash ^ word) * 0x9E3779B97F4A7C15ULL;
+    hash ^= hash >> 32;
+  }
+  return MixBits(hash ^ row.ep_mask);
+}
+
+__device__ __forceinline__ bool InHashRange(unsigned long long hash, const HashRange& range) {
+  return hash - range.first <= range.last - range.first;
+}
+
+inline constexpr unsigned long long kNoMergeIndex = ~0ULL;
+
+namespace merge_slot {
+inline constexpr unsigned long long kEmpty = ~0ULL;
+inline constexpr unsigned long long kIndexMask = 0xFFFFFFFFULL;
+// A low half that is no index (capacities stay below 2^31): being written.
+inline constexpr unsigned long long kBusy = 0xFFFFFFFEULL;
+}  // namespace merge_slot
+
+// The index of the item `is_same` recognises in the table, or a new index
+// claimed from `claimed` and set up by `fill` before any other thread can
+// see it. A table without room counts the claim, leaves the slot empty,
+// raises `full` and returns kNoMergeIndex: the pass is known to have overflowed and is redone
+// on a narrower range. The table has twice the slots of its capacity, so a
+// free slot is always found.
+template <class IsSame, class Fill>
+__device__ __forceinline__ unsigned long long FindOrClaim(const HashSlots& table,
+                                                          unsigned long long hash,
+                                                          unsigned long long* claimed,
+                                                          unsigned long long capacity,
+                                                          unsigned long long* full,
+                                                          IsSame is_same, Fill fill) {
+  const unsigned long long tag = hash & ~merge_slot::kIndexMask;
+  unsigned long long slot = ((hash & merge_slot::kIndexMask) * table.count) >> 32;
+  for (;;) {
+    // A plain load first: most slots a thread looks at are taken, and a
+    // compare-and-swap would claim their cache line for nothing.
+    unsigned long long seen = AtomicLoad(&table.words[slot]);
+    if (seen == merge_slot::kEmpty)
+      seen = atomicCAS(&table.words[slot], merge_slot::kEmpty, tag | merge_slot::kBusy);
+    if (seen == merge_slot::kEmpty) {
+      const unsigned long long index = atomicAdd(claimed, 1ULL);
+      if (index >= capacity) {
+        atomicExch(&table.words[slot], merge_slot::kEmpty);
+        atomicExch(full, 1ULL);
+        return kNoMergeIndex;
+      }
+      fill(index);
+      __threadfence();
+      atomicExch(&table.words[slot], tag | index);
+      return index;
+    }
+    if ((seen & ~merge_slot::kIndexMask) == tag) {
+      // The writer of a busy slot finishes without waiting on anyone.
+      if ((seen & merge_slot::kIndexMask) == merge_slot::kBusy) continue;
+      __threadfence();
+      const unsigned long long index = seen & merge_slot::kIndexMask;
+      if (is_same(index)) return index;
+    }
+    if (++slot == table.count) slot = 0;
+  }
+}
+
+// Row `stored` as another block may have just written it: read past the L1
+// cache, which is not coherent between blocks.
+__device__ __forceinline__ bool SameRowCoherent(const RampBits& stored, const RampBits& row) {
+  const auto* a = reinterpret_cast<const ulonglong2*>(&stored);
+  const auto* b = reinterpret_cast<const ulonglong2*>(&row);
+  bool same = true;
+  for (int k = 0; k < 7; ++k) {
+    const ulonglong2 x = __ldcg(a + k);
+    same &= x.x == b[k].x && x.y == b[k].y;
+  }
+  return same;
+}
+
+// The row of `row`'s position in the level, claimed when it has none yet;
+// kNoMergeIndex when the level is full.
+__device__ __forceinline__ unsigned long long FindOrClaimRow(const MergeLevel& level,
+                                                             const RampBits& row,
+                                                             unsigned long long hash) {
+  return FindOrClaim(
+      level.row_slots, hash, &level.counters[kMergeRowsClaimed], level.row_capacity,
+      &level.counters[kMergeFull],
+      [&](unsigned long long index) { return SameRowCoherent(level.rows[index], row); },
+      [&](unsigned long long index) {
+        level.rows[index] = row;
+        level.heads[index] = kNoPathEntry;
+      });
+}
+
+// Adds `paths` paths from root `root` to row `row_index`.
+__device__ __forceinline__ void AddRootPaths(const MergeLevel& level,
+                                             unsigned long long row_index, unsigned root,
+                                             unsigned long long paths) {
+  const unsigned long long key = row_index << 8 | root;
+  const unsigned long long entry = FindOrClaim(
+      level.entry_slots, MixBits(key), &level.counters[kMergeEntriesClaimed],
+      level.entry_capacity, &level.counters[kMergeFull],
+      [&](unsigned long long index) { return __ldcg(&level.entries[index].key) == key; },
+      [&](unsigned long long index) {
+        level.entries[index] = {key, 0, atomicExch(&level.heads[row_index], index), 0};
+      });
+  if (entry == kNoMergeIndex) return;
+  const unsigned long long before = atomicAdd(&level.entries[entry].paths, paths);
+  if (before + paths < before) atomicAdd(&level.counters[kMergeWeightOverflow], 1ULL);
+}
+
+// Root of a path entry's key.
+__host__ __device__ __forceinline__ unsigned EntryRoot(unsigned long long key) {
+  return static_cast<unsigned>(key & 0xFF);
+}

@@ -1,0 +1,61 @@
+// What the host and the merging kernels share about a merged level: where
+// its rows, path entries and hash slots live, and the counter words the
+// kernels report through. No device code, so host files include it freely.
+#pragma once
+
+struct RampBits;
+
+// An open-addressing table of `count` 64-bit slots that finds an item by its
+// hash: the high half of a slot is the high half of the item's hash, the
+// low half the item's index. Empty slots are all ones (memset to 0xFF).
+struct HashSlots {
+  unsigned long long* words;
+  unsigned long long count;  // at most 2^32
+};
+
+// How many paths lead from root (key & 0xFF) to row (key >> 8), and the next
+// entry of that row's list. Two share a 64-byte cache line: a lookup that
+// compares the key finds the count beside it.
+struct alignas(32) PathEntry {
+  unsigned long long key;
+  unsigned long long paths;
+  unsigned long long next;
+  unsigned long long unused;
+};
+
+// One level of distinct positions. Every row has a list of path entries,
+// one per root the row is reached from: how many paths lead from that root
+// to the row. Several roots counted in one run share every position below
+// them, and each still gets its own count.
+struct MergeLevel {
+  RampBits* rows;
+  unsigned long long* heads;  // per row: its first entry, kNoPathEntry for none
+  unsigned int row_capacity;
+  PathEntry* entries;
+  unsigned int entry_capacity;
+  HashSlots row_slots;
+  HashSlots entry_slots;
+  unsigned long long* counters;  // kMergeCounterWords words
+};
+
+// Roots one count can tell apart: the low byte of an entry's key.
+inline constexpr unsigned kMaxMergeRoots = 256;
+inline constexpr unsigned long long kNoPathEntry = ~0ULL;
+
+// An inclusive range of hashes: only children whose hash lies in it are
+// merged into the level, so a level too small for all of them is filled in
+// several passes, each position in exactly one.
+struct HashRange {
+  unsigned long long first;
+  unsigned long long last;
+};
+
+// Counter words of a merge pass, each on a cache line of its own: the
+// claim counters are hot, and the full flag is read by every parent.
+inline constexpr int kMergeRowsClaimed = 0;      // distinct rows, beyond the capacity when full
+inline constexpr int kMergeEntriesClaimed = 8;   // path entries, likewise
+inline constexpr int kMergeChildrenRouted = 16;  // children whose hash was in the range
+inline constexpr int kMergeWeightOverflow = 24;  // nonzero when a path count passed 2^64
+inline constexpr int kMergeParentsDone = 32;     // parents expanded before an overflow stopped it
+inline constexpr int kMergeFull = 40;            // nonzero once rows or entries ran out
+inline constexpr int kMergeCounterWords = 48;

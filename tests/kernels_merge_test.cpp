@@ -1,0 +1,158 @@
+// Merging rows into a level: what counts as the same position, exact path
+// counts per root when many threads insert at once, and an overflow that is
+// reported rather than lost.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "chess/fen.h"
+#include "device/runtime.h"
+#include "kernels/grid_stride.h"
+#include "kernels/merge_insert.h"
+#include "kernels_test_support.h"
+
+namespace {
+
+// Input i: position rows[i], reached by paths[i] paths from root roots[i].
+__global__ void InsertRowsKernel(const RampBits* rows, const unsigned* roots,
+                                 const unsigned long long* paths, unsigned int n,
+                                 MergeLevel level) {
+  ForEachGridIndex(n, [&](unsigned int i) {
+    const unsigned long long row = FindOrClaimRow(level, rows[i], RowHash(rows[i]));
+    if (row != kNoMergeIndex) AddRootPaths(level, row, roots[i], paths[i]);
+  });
+}
+
+RampBits RowOf(const char* fen) {
+  const Position p = PositionFromFen(fen);
+  return CanonicalRow(p.board, p.ep_mask, p.status);
+}
+
+// A level of `capacity` rows and entries, and what was merged into it.
+struct MergedLevel {
+  std::vector<RampBits> rows;
+  std::vector<unsigned long long> heads;
+  std::vector<PathEntry> entries;
+  std::vector<unsigned long long> row_slots, entry_slots, counters;
+
+  explicit MergedLevel(unsigned capacity)
+      : rows(capacity), heads(capacity), entries(capacity), row_slots(2 * capacity, ~0ULL),
+        entry_slots(2 * capacity, ~0ULL), counters(kMergeCounterWords, 0) {}
+
+  void Insert(const std::vector<RampBits>& in, const std::vector<unsigned>& roots,
+              const std::vector<unsigned long long>& in_paths, gpu::Dim3 grid) {
+    const auto capacity = static_cast<unsigned>(rows.size());
+    const MergeLevel level{rows.data(),
+                           heads.data(),
+                           capacity,
+                           entries.data(),
+                           capacity,
+                           {row_slots.data(), row_slots.size()},
+                           {entry_slots.data(), entry_slots.size()},
+                           counters.data()};
+    gpu::Launch(InsertRowsKernel, grid, kernels_test::kBlock, in.data(), roots.data(),
+                in_paths.data(), static_cast<unsigned>(in.size()), level);
+    ASSERT_EQ(gpu::GetLastError(), gpu::kSuccess);
+  }
+
+  unsigned long long Rows() const { return counters[kMergeRowsClaimed]; }
+
+  // Paths from `root` to the row equal to `row`, read through the row's
+  // entry list; 0 when there is no such row or entry.
+  unsigned long long PathsTo(const RampBits& row, unsigned root) const {
+    for (unsigned long long j = 0; j < std::min<unsigned long long>(Rows(), rows.size()); ++j) {
+      if (!std::equal(reinterpret_cast<const char*>(&rows[j]),
+                      reinterpret_cast<const char*>(&rows[j] + 1),
+                      reinterpret_cast<const char*>(&row)))
+        continue;
+      for (unsigned long long e = heads[j]; e != kNoPathEntry; e = entries[e].next)
+        if (entries[e].key == (j << 8 | root)) return entries[e].paths;
+    }
+    return 0;
+  }
+};
+
+// Each pair differs in one thing the generator reads, except the last two,
+// whose en-passant flag no pawn can use.
+TEST(MergeInsert, OnlyTheSamePositionMerges) {
+  struct Pair {
+    const char* what;
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const Pair pairs[] = {
+      {"castling", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R w Kkq - 0 1",
+       false},
+      {"side to move", "r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R b - - 0 1",
+       false},
+      {"usable en passant", "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1",
+       "4k3/8/8/8/3pP3/8/8/4K3 b - - 0 1", false},
+      {"pieces", "4k3/8/8/8/3pP3/8/8/4K3 b - - 0 1", "4k3/8/8/8/2p1P3/8/8/4K3 b - - 0 1", false},
+      {"same", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
+       true},
+      {"unusable en passant", "4k3/8/8/8/4P3/8/8/4K3 b - e3 0 1",
+       "4k3/8/8/8/4P3/8/8/4K3 b - - 0 1", true},
+      // A pawn one bit away across the board's edge is not beside it.
+      {"en passant on the h-file", "4k3/8/8/8/7P/p7/8/4K3 b - h3 0 1",
+       "4k3/8/8/8/7P/p7/8/4K3 b - - 0 1", true},
+      {"en passant on the a-file", "4k3/8/8/7p/P7/8/8/4K3 b - a3 0 1",
+       "4k3/8/8/7p/P7/8/8/4K3 b - - 0 1", true},
+  };
+  for (const Pair& pair : pairs) {
+    SCOPED_TRACE(pair.what);
+    MergedLevel level(16);
+    level.Insert({RowOf(pair.a), RowOf(pair.b)}, {0, 0}, {3, 4}, gpu::Dim3{1, 1, 1});
+    EXPECT_EQ(level.Rows(), pair.same ? 1u : 2u);
+    EXPECT_EQ(level.PathsTo(RowOf(pair.a), 0), pair.same ? 7u : 3u);
+    EXPECT_EQ(level.PathsTo(RowOf(pair.b), 0), pair.same ? 7u : 4u);
+  }
+}
+
+// Threads of many blocks on every worker insert copies of a few positions
+// from three roots: each position gets one row, each (position, root) pair
+// one entry, and its path count is the sum of every copy's.
+TEST(MergeInsert, ConcurrentCopiesAddUpExactly) {
+  const char* const fens[] = {
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+      "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1",
+      "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
+      "r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1",
+      "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1",
+  };
+  constexpr unsigned kCopies = 200000;
+  std::vector<RampBits> in;
+  std::vector<unsigned> roots;
+  std::vector<unsigned long long> paths;
+  for (unsigned i = 0; i < kCopies; ++i) {
+    in.push_back(RowOf(fens[i % 5]));
+    roots.push_back(i % 3);
+    paths.push_back(1 + i % 7);
+  }
+  MergedLevel level(16);
+  level.Insert(in, roots, paths, kernels_test::WaveGrid(kCopies));
+  EXPECT_EQ(level.Rows(), 5u);
+  EXPECT_EQ(level.counters[kMergeEntriesClaimed], 15u);
+  for (unsigned k = 0; k < 5; ++k)
+    for (unsigned root = 0; root < 3; ++root) {
+      unsigned long long expected = 0;
+      for (unsigned i = k; i < kCopies; i += 5) expected += i % 3 == root ? 1 + i % 7 : 0;
+      EXPECT_EQ(level.PathsTo(RowOf(fens[k]), root), expected) << fens[k] << " root " << root;
+    }
+}
+
+// A level without room for every distinct position says so through its
+// claim count, and the insert ends.
+TEST(MergeInsert, OverflowIsCountedNotLost) {
+  std::vector<RampBits> in;
+  for (const char* fen : {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", "4k3/8/8/8/8/8/8/4K2R w - - 0 1",
+                          "4k3/8/8/8/8/8/8/4K2R b K - 0 1", "4k3/8/8/8/8/8/8/4K2R b - - 0 1"})
+    in.push_back(RowOf(fen));
+  MergedLevel level(2);
+  level.Insert(in, {0, 0, 0, 0}, {1, 1, 1, 1}, gpu::Dim3{1, 1, 1});
+  EXPECT_GT(level.Rows(), 2u);
+}
+
+}  // namespace
