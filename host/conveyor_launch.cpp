@@ -83,6 +83,11 @@ void LaunchCreditRoots(const MergedRows& input, int plies, std::uint32_t roots,
                 roots, totals);
     return;
   }
-  gpu::Launch(BySide(input.white, ConveyorCreditTwoPlyLoKernel, ConveyorCreditTwoPlyHiKernel),
+  if (plies == 2) {
+    gpu::Launch(BySide(input.white, ConveyorCreditTwoPlyLoKernel, ConveyorCreditTwoPlyHiKernel),
+                grid, kBlock, *input.level, input.first, input.count, roots, totals);
+    return;
+  }
+  gpu::Launch(BySide(input.white, ConveyorCreditThreePlyLoKernel, ConveyorCreditThreePlyHiKernel),
               grid, kBlock, *input.level, input.first, input.count, roots, totals);
 }

@@ -79,7 +79,7 @@ struct MergedRows {
 // Their children merged into `out` where their hash lies in `range`.
 void LaunchExpandMerge(const MergedRows& input, const MergeLevel& out, const HashRange& range);
 
-// The paths of `plies` plies (1 or 2) below them, credited to the roots of
+// The paths of `plies` plies (1 to 3) below them, credited to the roots of
 // their path entries: totals[2r] and totals[2r + 1] (low word first) for
 // root r < roots.
 void LaunchCreditRoots(const MergedRows& input, int plies, std::uint32_t roots,

@@ -35,10 +35,15 @@ constexpr std::uint64_t kMaxRangesPerParents = 8;
 
 std::uint64_t Aligned(std::uint64_t word) { return (word + 3) & ~std::uint64_t{3}; }
 
-// Levels below the roots that are ever stored: the last two plies are
-// counted from the level above them.
+// Plies counted from the last stored level without storing them. Merging
+// the level below it would cost more than it saves: on this hardware a
+// merge costs about what a two-ply count does, and the last level merges
+// least (about a third of its children are repeats).
+constexpr int kCountedPlies = 3;
+
+// Levels below the roots that are ever stored.
 std::uint64_t StoredLevels(int max_depth) {
-  return static_cast<std::uint64_t>(std::max(0, max_depth - 2));
+  return static_cast<std::uint64_t>(std::max(0, max_depth - kCountedPlies));
 }
 
 // Share of all hashes that the range holds.
@@ -117,7 +122,7 @@ MergedCounter::PlacedLevel MergedCounter::Place(std::uint64_t begin, std::uint64
 // half, leaving the levels below it their minimum.
 std::uint64_t MergedCounter::RoomFor(std::uint64_t begin, int plies) const {
   const std::uint64_t available = arena_.size() - std::min<std::uint64_t>(arena_.size(), begin);
-  const std::uint64_t deeper = static_cast<std::uint64_t>(std::max(0, plies - 3));
+  const std::uint64_t deeper = static_cast<std::uint64_t>(std::max(0, plies - 1 - kCountedPlies));
   if (deeper == 0) return available;
   return std::max(kMinLevelWords,
                   std::min(available - std::min(available, deeper * kMinLevelWords), available / 2));
@@ -220,7 +225,7 @@ MergedCounter::MergePass MergedCounter::Merge(const PlacedLevel& parents, int le
 // `level` (laid out as `parents`), which stand for `share` of the count.
 void MergedCounter::CountBelow(const PlacedLevel& parents, int level, std::uint32_t first,
                                std::uint32_t rows, int plies, double share) {
-  if (plies <= 2) return CreditLastPlies(parents, level, first, rows, plies, share);
+  if (plies <= kCountedPlies) return CreditLastPlies(parents, level, first, rows, plies, share);
 
   const std::uint64_t begin = Aligned(parents.kept);
   const std::uint64_t room = RoomFor(begin, plies);

@@ -1,8 +1,8 @@
 // Perft with identical positions merged. Level k holds the distinct
 // positions k plies below the roots, each once, with a path entry per root
 // it is reached from: how many paths lead there from that root. The counts
-// of the last two plies below a row are computed once and credited to each
-// root through its entries, so a position shared by the subtrees of several
+// of the last three plies below a row are computed once and credited to
+// each root through its entries, so a position shared by the subtrees of several
 // roots is counted once for all of them, and every root still gets its own
 // exact count.
 //

@@ -72,7 +72,7 @@ __global__ void ConveyorAdvanceDescHiKernel(const RampBits* parents,
 
 // conveyor_merge: the children of rows [first, first + n) of a level of
 // distinct positions merged into `out` where their hash is in `range`; and
-// the paths of the last one or two plies below such rows, credited to the
+// the paths of the last one, two or three plies below such rows, credited to the
 // roots of their path entries (totals: two words per root, low first).
 __global__ void ConveyorExpandMergeLoKernel(MergeLevel parents, unsigned int first, unsigned int n,
                                             MergeLevel out, HashRange range);
@@ -84,3 +84,9 @@ __global__ void ConveyorCreditTwoPlyLoKernel(MergeLevel level, unsigned int firs
                                              unsigned int roots, unsigned long long* totals);
 __global__ void ConveyorCreditTwoPlyHiKernel(MergeLevel level, unsigned int first, unsigned int n,
                                              unsigned int roots, unsigned long long* totals);
+__global__ void ConveyorCreditThreePlyLoKernel(MergeLevel level, unsigned int first,
+                                               unsigned int n, unsigned int roots,
+                                               unsigned long long* totals);
+__global__ void ConveyorCreditThreePlyHiKernel(MergeLevel level, unsigned int first,
+                                               unsigned int n, unsigned int roots,
+                                               unsigned long long* totals);

@@ -3,7 +3,7 @@
 // row's path entries name.
 #include "kernels/conveyor_counters.h"
 #include "kernels/conveyor_kernels.h"
-#include "kernels/count_two_ply.h"
+#include "kernels/count_three_ply.h"
 #include "kernels/grid_stride.h"
 #include "kernels/merge_emit.h"
 
@@ -92,6 +92,29 @@ __device__ void ConveyorCreditTwoPlyImpl(const MergeLevel& level, unsigned int f
     TemplatedCountTwoPlyRow<Hi>(p, sums);
     return sums.replies;
   });
+}
+
+template <bool Hi>
+__device__ void ConveyorCreditThreePlyImpl(const MergeLevel& level, unsigned int first,
+                                           unsigned int n, unsigned int roots,
+                                           unsigned long long* totals) {
+  CreditRoots(level, first, n, roots, totals, [](const Position& p) {
+    ConveyorCountThreePlyReplies<!Hi> sums;
+    TemplatedCountThreePlyRow<Hi>(p, sums);
+    return sums.below.replies;
+  });
+}
+
+__global__ void ConveyorCreditThreePlyLoKernel(MergeLevel level, unsigned int first,
+                                               unsigned int n, unsigned int roots,
+                                               unsigned long long* totals) {
+  ConveyorCreditThreePlyImpl<false>(level, first, n, roots, totals);
+}
+
+__global__ void ConveyorCreditThreePlyHiKernel(MergeLevel level, unsigned int first,
+                                               unsigned int n, unsigned int roots,
+                                               unsigned long long* totals) {
+  ConveyorCreditThreePlyImpl<true>(level, first, n, roots, totals);
 }
 
 __global__ void ConveyorCreditTwoPlyLoKernel(MergeLevel level, unsigned int first, unsigned int n,

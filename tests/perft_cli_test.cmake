@@ -40,9 +40,9 @@ foreach(position startpos "${kiwipete}" "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0
   expect(0 "^${merged}$" "${summary}" ARGS --no-merge 4 "${position}")
 endforeach()
 # --stats adds a line per merged level, from ply 2 on.
-expect(0 "\n\n4865609\n$"
+expect(0 "\n\n119060324\n$"
        "\nply 2: children 400, positions 400, with their root 400, passes 1, redone 0\nply 3: children 8902, positions 5362, with their root 8902, passes 1, redone 0\n$"
-       ARGS --stats 5 startpos)
+       ARGS --stats 6 startpos)
 
 refuse("FEN 'x': expected 6 fields (or 4 without the move counters), got 1" ARGS 1 x)
 refuse("FEN placement 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP': expected 8 ranks, got 7"
@@ -72,7 +72,7 @@ refuse("illegal move in MOVES: 'e2e5'" ARGS 2 startpos "e2e4 e7e5 e2e5")
 refuse("malformed move in MOVES: 'e2-e4'" ARGS 2 startpos "e2-e4")
 refuse("DEPTH: expected a number of plies from 0 to 63, got 'x'" ARGS x startpos)
 refuse("--memory: expected a positive number of MiB, got '0'" ARGS --memory 0 1 startpos)
-refuse("a budget of 1 MiB cannot hold one position's children on each of the 60 levels (3 MiB needed)"
+refuse("a budget of 1 MiB cannot hold one position's children on each of the 59 levels (3 MiB needed)"
        ARGS --memory 1 63 startpos)
 refuse("a budget of 1 MiB cannot hold one position's children on each of the 60 levels (2 MiB needed)"
        ARGS --no-merge --memory 1 63 startpos)

@@ -151,11 +151,13 @@ TEST_P(PathCounterTest, ProgressReachesTheWholeCount) {
 }
 
 TEST_P(PathCounterTest, BudgetBelowTheLeastIsRefused) {
+  // Merged counts store one level fewer: they count three plies directly.
+  const std::string levels = GetParam() == Kind::kMerged ? "5" : "6";
   EXPECT_EQ(host_test::ErrorOf([] {
               MakeCounter(GetParam(), MinimumBudget(GetParam(), 8) - 1, 8);
             }),
-            "a budget of 0 MiB cannot hold one position's children on each of the 6 levels "
-            "(1 MiB needed)");
+            "a budget of 0 MiB cannot hold one position's children on each of the " + levels +
+                " levels (1 MiB needed)");
 }
 
 class MergedCounterTest : public ::testing::Test {
@@ -214,7 +216,7 @@ TEST_F(MergedCounterTest, NarrowLevelsTakeSeveralPasses) {
   for (const PathCount count : tight.CountEach(roots, 4)) total += count;
   EXPECT_EQ(PathCountText(total), "193690690");
   const MergeTally& deepest = tight.MergeTallies().back();
-  EXPECT_GT(deepest.passes, 100u);
+  EXPECT_GT(deepest.passes, 5u);
   EXPECT_LT(deepest.rows, deepest.children);
 }
 

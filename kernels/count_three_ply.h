@@ -1,0 +1,36 @@
+// Counting three plies below a row without storing any of them: each child
+// is counted two plies deep where the generator built it.
+#pragma once
+
+#include "kernels/count_two_ply.h"
+
+// Sends every child of a row on to the two-ply count; one object serves all
+// rows of a thread, so its sums run across rows.
+template <bool ChildWhite>
+struct ConveyorCountThreePlyReplies : ForwardingCallback<ConveyorCountThreePlyReplies<ChildWhite>> {
+  ConveyorCountTwoPlyReplies below;
+
+  template <BoardStatus S>
+  __device__ __forceinline__ void Add(const Board& child, unsigned long long child_ep) {
+    TemplatedCountTwoPlyRow<ChildWhite>(Position{child, child_ep, TemplatedStatusByte<S>()},
+                                        below);
+  }
+};
+
+// The paths three plies below one row whose side to move is White, added
+// to `sums.below.replies`. The CPU build compiles it once per side, in
+// count_three_ply_*.cpp.
+template <bool White>
+__device__ VARNOCK_SHARED_BODY void TemplatedCountThreePlyRow(
+    const Position& p, ConveyorCountThreePlyReplies<!White>& sums) {
+  TemplatedRampDispatchForEachSide<White, ConveyorCountThreePlyReplies<!White>>(
+      p.status, p.board, p.ep_mask, sums);
+}
+
+#define VARNOCK_COUNT_THREE_PLY_INSTANCE_AS(kind, white) \
+  kind void TemplatedCountThreePlyRow<white>(const Position&,   \
+                                             ConveyorCountThreePlyReplies<!(white)>&);
+#if VARNOCK_SHARED_INSTANCES
+VARNOCK_COUNT_THREE_PLY_INSTANCE_AS(extern template, false)
+VARNOCK_COUNT_THREE_PLY_INSTANCE_AS(extern template, true)
+#endif
