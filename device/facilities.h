@@ -1,8 +1,8 @@
 // Device-code facilities used by the kernels and the move generator:
 // qualifiers, thread and block indices, 64-bit atomic add, population count,
 // find-first-set, read-only loads, static block-shared memory and the
-// block-wide barrier; and AtomicLoad, for words other threads change
-// atomically while a kernel runs.
+// block-wide barrier; and the acquire loads and release stores of words
+// that threads hand data over with while a kernel runs.
 //
 // Under nvcc they are CUDA's own. Under a plain C++ compiler the stand-in
 // supplies them with the same spelling, so kernel sources are CUDA C++ that
@@ -16,8 +16,20 @@
 #endif
 
 #if defined(__CUDACC__)
-// A volatile load goes to the L2 cache, where the atomics are.
-__device__ __forceinline__ unsigned long long AtomicLoad(const unsigned long long* address) {
-  return *static_cast<const volatile unsigned long long*>(address);
+#include <cuda/atomic>
+
+// A load that sees a value AtomicStoreRelease stored also sees every write
+// the storing thread made before it.
+__device__ __forceinline__ unsigned long long AtomicLoadAcquire(
+    const unsigned long long* address) {
+  return cuda::atomic_ref<unsigned long long, cuda::thread_scope_device>(
+             *const_cast<unsigned long long*>(address))
+      .load(cuda::memory_order_acquire);
+}
+
+__device__ __forceinline__ void AtomicStoreRelease(unsigned long long* address,
+                                                   unsigned long long value) {
+  cuda::atomic_ref<unsigned long long, cuda::thread_scope_device>(*address).store(
+      value, cuda::memory_order_release);
 }
 #endif

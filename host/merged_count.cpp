@@ -230,6 +230,7 @@ void MergedCounter::CountBelow(const PlacedLevel& parents, int level, std::uint3
   const std::uint64_t begin = Aligned(parents.kept);
   const std::uint64_t room = RoomFor(begin, plies);
   MergeRates& rates = rates_[static_cast<std::size_t>(level) + 1];
+  if (!rates.observed) rates = rates_[static_cast<std::size_t>(level)];
   MergeTally& tally = tallies_[static_cast<std::size_t>(level) + 1];
   // The most rows and entries the room holds, in the proportion last seen;
   // the alignment of the level and of its entries takes up to six words.
@@ -314,6 +315,7 @@ void MergedCounter::CountBelow(const PlacedLevel& parents, int level, std::uint3
           static_cast<double>(pass.children) / (rows * RangeShare(range));
       rates.rows_per_child = static_cast<double>(pass.rows) / static_cast<double>(pass.children);
       rates.entries_per_row = static_cast<double>(pass.entries) / static_cast<double>(pass.rows);
+      rates.observed = true;
     }
     CountBelow(next, level + 1, 0, static_cast<std::uint32_t>(pass.rows), plies - 1,
                share * RangeShare(range));

@@ -66,11 +66,13 @@ class MergedCounter : public PathCounter {
     std::uint64_t parents;   // parents expanded (all unless it overflowed)
   };
   // What the last merge into a level gave, to size the next one. Before the
-  // first, a guess on the large side.
+  // first, what the level above gave, and above the first level a guess on
+  // the large side.
   struct MergeRates {
     double children_per_parent = 40;
     double rows_per_child = 1;
     double entries_per_row = 1;
+    bool observed = false;
   };
 
   PlacedLevel Place(std::uint64_t begin, std::uint64_t rows, std::uint64_t entries) const;

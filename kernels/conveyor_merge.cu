@@ -57,7 +57,7 @@ __device__ void ConveyorExpandMergeImpl(const MergeLevel& parents, unsigned int 
   ForEachGridIndex(n, [&](unsigned int i) {
     // Once the level has overflowed, the pass is redone on narrower ranges:
     // the rest of its work would be thrown away.
-    if (AtomicLoad(&out.counters[kMergeFull]) != 0) return;
+    if (AtomicLoadAcquire(&out.counters[kMergeFull]) != 0) return;
     emit.parent_entries = parents.heads[first + i];
     TemplatedMergeEmitChildren<Hi>(TemplatedUnpackRamp(parents.rows[first + i]), emit);
     ++done;

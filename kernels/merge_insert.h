@@ -77,27 +77,27 @@ __device__ __forceinline__ unsigned long long FindOrClaim(const HashSlots& table
   const unsigned long long tag = hash & ~merge_slot::kIndexMask;
   unsigned long long slot = ((hash & merge_slot::kIndexMask) * table.count) >> 32;
   for (;;) {
-    // A plain load first: most slots a thread looks at are taken, and a
+    // A load first: most slots a thread looks at are taken, and a
     // compare-and-swap would claim their cache line for nothing.
-    unsigned long long seen = AtomicLoad(&table.words[slot]);
-    if (seen == merge_slot::kEmpty)
-      seen = atomicCAS(&table.words[slot], merge_slot::kEmpty, tag | merge_slot::kBusy);
+    const unsigned long long seen = AtomicLoadAcquire(&table.words[slot]);
     if (seen == merge_slot::kEmpty) {
+      // Lost to another thread: look at what it put there.
+      if (atomicCAS(&table.words[slot], merge_slot::kEmpty, tag | merge_slot::kBusy) !=
+          merge_slot::kEmpty)
+        continue;
       const unsigned long long index = atomicAdd(claimed, 1ULL);
       if (index >= capacity) {
-        atomicExch(&table.words[slot], merge_slot::kEmpty);
-        atomicExch(full, 1ULL);
+        AtomicStoreRelease(&table.words[slot], merge_slot::kEmpty);
+        AtomicStoreRelease(full, 1ULL);
         return kNoMergeIndex;
       }
       fill(index);
-      __threadfence();
-      atomicExch(&table.words[slot], tag | index);
+      AtomicStoreRelease(&table.words[slot], tag | index);
       return index;
     }
     if ((seen & ~merge_slot::kIndexMask) == tag) {
       // The writer of a busy slot finishes without waiting on anyone.
       if ((seen & merge_slot::kIndexMask) == merge_slot::kBusy) continue;
-      __threadfence();
       const unsigned long long index = seen & merge_slot::kIndexMask;
       if (is_same(index)) return index;
     }

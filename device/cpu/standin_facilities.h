@@ -53,10 +53,7 @@ inline unsigned long long atomicAdd(unsigned long long* address, unsigned long l
   return std::atomic_ref<unsigned long long>(*address).fetch_add(value, std::memory_order_relaxed);
 }
 
-// Compare-and-swap and exchange return the old value, as CUDA's do. The
-// stand-in makes them acquire-release: CUDA code pairs them with
-// __threadfence, which the stand-in's ordering already covers, and the
-// thread sanitizer then sees every publication.
+// Compare-and-swap and exchange return the old value, as CUDA's do.
 inline unsigned long long atomicCAS(unsigned long long* address, unsigned long long compare,
                                     unsigned long long value) {
   std::atomic_ref<unsigned long long>(*address).compare_exchange_strong(
@@ -68,13 +65,16 @@ inline unsigned long long atomicExch(unsigned long long* address, unsigned long 
   return std::atomic_ref<unsigned long long>(*address).exchange(value, std::memory_order_acq_rel);
 }
 
-// Not a CUDA function: the load device/facilities.h provides under nvcc.
-inline unsigned long long AtomicLoad(const unsigned long long* address) {
+// The hand-over load and store that device/facilities.h gives kernels under
+// nvcc.
+inline unsigned long long AtomicLoadAcquire(const unsigned long long* address) {
   return std::atomic_ref<unsigned long long>(*const_cast<unsigned long long*>(address))
       .load(std::memory_order_acquire);
 }
 
-inline void __threadfence() { std::atomic_thread_fence(std::memory_order_seq_cst); }
+inline void AtomicStoreRelease(unsigned long long* address, unsigned long long value) {
+  std::atomic_ref<unsigned long long>(*address).store(value, std::memory_order_release);
+}
 
 inline int __popcll(unsigned long long x) { return std::popcount(x); }
 
