@@ -2,36 +2,17 @@
 // program name, separated by NUL bytes. A user error is a std::runtime_error;
 // anything else, and any options that fail their own rules, is a finding.
 #include <cstdint>
-#include <cstdlib>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_arguments.h"
 #include "host/options.h"
 
-namespace {
-
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::string> arguments{"varnock"};
-  std::string current;
-  for (std::size_t i = 0; i < size; ++i) {
-    if (data[i] == 0) {
-      arguments.push_back(current);
-      current.clear();
-    } else {
-      current.push_back(static_cast<char>(data[i]));
-    }
-  }
-  if (size > 0) arguments.push_back(current);
-  std::vector<const char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  const std::vector<std::string> arguments = FuzzArguments("varnock", data, size);
+  const std::vector<const char*> argv = ArgumentPointers(arguments);
 
   for (const std::string& argument : arguments) ParseOptionNumber(argument);
   // Every 32-bit value reads back from its decimal text.
