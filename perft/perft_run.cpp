@@ -125,7 +125,14 @@ void RunPerft(const PerftOptions& options, std::ostream& out, std::ostream& log,
   const int max_depth = std::max(1, options.depth - 1);
   std::unique_ptr<PathCounter> counter;
   MergedCounter* merged = nullptr;
-  if (options.merge) {
+  // Merged levels need more room than plain ones: a budget between the two
+  // still counts, without merging, rather than fail.
+  const bool merge = options.merge && budget >= MergedCounter::MinimumBudget(max_depth);
+  if (options.merge && !merge && budget >= SubtreeCounter::MinimumBudget(max_depth))
+    log << "varnock-perft: the budget is too small to merge identical positions; counting "
+           "without merging"
+        << std::endl;
+  if (merge) {
     auto owned = std::make_unique<MergedCounter>(budget, max_depth);
     merged = owned.get();
     counter = std::move(owned);

@@ -39,6 +39,9 @@ foreach(position startpos "${kiwipete}" "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0
   set(merged "${out}")
   expect(0 "^${merged}$" "${summary}" ARGS --no-merge 4 "${position}")
 endforeach()
+# A budget too small for merged levels but enough for plain ones still counts.
+expect(0 "^\n0\n$" "^varnock-perft: the budget is too small to merge identical positions; counting without merging\nnodes "
+       ARGS --memory 1 30 "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1")
 # --stats adds a line per merged level, from ply 2 on.
 expect(0 "\n\n119060324\n$"
        "\nply 2: children 400, positions 400, with their root 400, passes 1, redone 0\nply 3: children 8902, positions 5362, with their root 8902, passes 1, redone 0\n$"
@@ -72,10 +75,9 @@ refuse("illegal move in MOVES: 'e2e5'" ARGS 2 startpos "e2e4 e7e5 e2e5")
 refuse("malformed move in MOVES: 'e2-e4'" ARGS 2 startpos "e2-e4")
 refuse("DEPTH: expected a number of plies from 0 to 63, got 'x'" ARGS x startpos)
 refuse("--memory: expected a positive number of MiB, got '0'" ARGS --memory 0 1 startpos)
-refuse("a budget of 1 MiB cannot hold one position's children on each of the 59 levels (3 MiB needed)"
-       ARGS --memory 1 63 startpos)
+# The least budget that counts at all is the one without merging.
 refuse("a budget of 1 MiB cannot hold one position's children on each of the 60 levels (2 MiB needed)"
-       ARGS --no-merge --memory 1 63 startpos)
+       ARGS --memory 1 63 startpos)
 refuse("select device: invalid device ordinal" ARGS --device 1 1 startpos)
 if(EXISTS /dev/full)
   refuse("failed to write the counts" ARGS 1 startpos STDOUT_FILE /dev/full)
