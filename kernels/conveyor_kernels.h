@@ -71,9 +71,10 @@ __global__ void ConveyorAdvanceDescHiKernel(const RampBits* parents,
                                             unsigned long long* count);
 
 // conveyor_merge: the children of rows [first, first + n) of a level of
-// distinct positions merged into `out` where their hash is in `range`; and
-// the paths of the last one, two or three plies below such rows, credited to the
-// roots of their path entries (totals: two words per root, low first).
+// distinct positions merged into `out` where their hash is in `range`.
+// conveyor_credit: the paths of the last one, two or three plies below such
+// rows, credited to the roots of their path entries (totals: two words per
+// root, low first).
 __global__ void ConveyorExpandMergeLoKernel(MergeLevel parents, unsigned int first, unsigned int n,
                                             MergeLevel out, HashRange range);
 __global__ void ConveyorExpandMergeHiKernel(MergeLevel parents, unsigned int first, unsigned int n,

@@ -4,6 +4,17 @@
 
 #include "kernels/count_two_ply.h"
 
+// The two-ply count of one child, kept out of line in every build: inlined
+// into each of the enumeration's call sites in every status of the row, it
+// would multiply the generator's code by itself.
+template <bool White>
+__device__ VARNOCK_NOINLINE void TemplatedCountTwoPlyChild(const Board& child,
+                                                           unsigned long long child_ep,
+                                                           unsigned char status,
+                                                           ConveyorCountTwoPlyReplies& sums) {
+  TemplatedCountTwoPlyRow<White>(Position{child, child_ep, status}, sums);
+}
+
 // Sends every child of a row on to the two-ply count; one object serves all
 // rows of a thread, so its sums run across rows.
 template <bool ChildWhite>
@@ -12,8 +23,7 @@ struct ConveyorCountThreePlyReplies : ForwardingCallback<ConveyorCountThreePlyRe
 
   template <BoardStatus S>
   __device__ __forceinline__ void Add(const Board& child, unsigned long long child_ep) {
-    TemplatedCountTwoPlyRow<ChildWhite>(Position{child, child_ep, TemplatedStatusByte<S>()},
-                                        below);
+    TemplatedCountTwoPlyChild<ChildWhite>(child, child_ep, TemplatedStatusByte<S>(), below);
   }
 };
 

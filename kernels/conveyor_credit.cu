@@ -1,0 +1,100 @@
+// Counting the last plies below a merged level: each row's count is
+// computed once and credited to the root moves of its path entries,
+// multiplied by their paths.
+#include "kernels/conveyor_counters.h"
+#include "kernels/conveyor_kernels.h"
+#include "kernels/count_three_ply.h"
+#include "kernels/grid_stride.h"
+#include "kernels/merge_insert.h"
+
+namespace {
+
+// Adds `value` to the 128-bit counter of two words at `words`, low word
+// first. Each adder carries its own overflow of the low word into the high
+// one, so the pair is exact whatever the order of the adds.
+__device__ __forceinline__ void AddWide(unsigned long long* words, unsigned __int128 value) {
+  const auto low = static_cast<unsigned long long>(value);
+  auto high = static_cast<unsigned long long>(value >> 64);
+  if (low != 0) high += atomicAdd(&words[0], low) + low < low;
+  if (high != 0) atomicAdd(&words[1], high);
+}
+
+// totals[2r], totals[2r + 1] += paths from root r: count(row) for every
+// path from r to each of rows [first, first + n), count(row) the paths of
+// the last plies below it. The block sums in shared memory first, so the
+// device counters see one add per block and root.
+template <class CountOf>
+__device__ __forceinline__ void CreditRoots(const MergeLevel& level, unsigned int first,
+                                            unsigned int n, unsigned int roots,
+                                            unsigned long long* totals, CountOf count_of) {
+  __shared__ unsigned long long block_totals[2 * kMaxMergeRoots];
+  for (unsigned k = threadIdx.x; k < 2 * roots; k += blockDim.x) block_totals[k] = 0;
+  __syncthreads();
+  ForEachGridIndex(n, [&](unsigned int i) {
+    const unsigned long long row = first + i;
+    const unsigned long long count = count_of(TemplatedUnpackRamp(level.rows[row]));
+    if (count == 0) return;
+    for (unsigned long long e = level.heads[row]; e != kNoPathEntry; e = level.entries[e].next)
+      AddWide(&block_totals[2 * EntryRoot(level.entries[e].key)],
+              static_cast<unsigned __int128>(level.entries[e].paths) * count);
+  });
+  __syncthreads();
+  for (unsigned r = threadIdx.x; r < roots; r += blockDim.x) {
+    const unsigned __int128 sum =
+        static_cast<unsigned __int128>(block_totals[2 * r + 1]) << 64 | block_totals[2 * r];
+    AddWide(&totals[2 * r], sum);
+  }
+}
+
+}  // namespace
+
+__global__ void ConveyorCreditMovesKernel(MergeLevel level, unsigned int first, unsigned int n,
+                                          unsigned int roots, unsigned long long* totals) {
+  CreditRoots(level, first, n, roots, totals, [](const Position& p) -> unsigned long long {
+    return TemplatedRampDispatchCount(p.status, p.board, p.ep_mask);
+  });
+}
+
+template <bool Hi>
+__device__ void ConveyorCreditTwoPlyImpl(const MergeLevel& level, unsigned int first,
+                                         unsigned int n, unsigned int roots,
+                                         unsigned long long* totals) {
+  CreditRoots(level, first, n, roots, totals, [](const Position& p) {
+    ConveyorCountTwoPlyReplies sums;
+    TemplatedCountTwoPlyChild<Hi>(p.board, p.ep_mask, p.status, sums);
+    return sums.replies;
+  });
+}
+
+template <bool Hi>
+__device__ void ConveyorCreditThreePlyImpl(const MergeLevel& level, unsigned int first,
+                                           unsigned int n, unsigned int roots,
+                                           unsigned long long* totals) {
+  CreditRoots(level, first, n, roots, totals, [](const Position& p) {
+    ConveyorCountThreePlyReplies<!Hi> sums;
+    TemplatedCountThreePlyRow<Hi>(p, sums);
+    return sums.below.replies;
+  });
+}
+
+__global__ void ConveyorCreditThreePlyLoKernel(MergeLevel level, unsigned int first,
+                                               unsigned int n, unsigned int roots,
+                                               unsigned long long* totals) {
+  ConveyorCreditThreePlyImpl<false>(level, first, n, roots, totals);
+}
+
+__global__ void ConveyorCreditThreePlyHiKernel(MergeLevel level, unsigned int first,
+                                               unsigned int n, unsigned int roots,
+                                               unsigned long long* totals) {
+  ConveyorCreditThreePlyImpl<true>(level, first, n, roots, totals);
+}
+
+__global__ void ConveyorCreditTwoPlyLoKernel(MergeLevel level, unsigned int first, unsigned int n,
+                                             unsigned int roots, unsigned long long* totals) {
+  ConveyorCreditTwoPlyImpl<false>(level, first, n, roots, totals);
+}
+
+__global__ void ConveyorCreditTwoPlyHiKernel(MergeLevel level, unsigned int first, unsigned int n,
+                                             unsigned int roots, unsigned long long* totals) {
+  ConveyorCreditTwoPlyImpl<true>(level, first, n, roots, totals);
+}
