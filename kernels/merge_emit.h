@@ -7,6 +7,15 @@
 #include "kernels/merge_insert.h"
 #include "movegen/dispatch.h"
 
+struct TemplatedMergeEmit;
+
+// Merges one child into `emit.out`. Out of line in every build: the
+// enumeration calls it from dozens of sites in each status, and the inserts'
+// loops inlined into all of them make a module that nvcc takes tens of
+// minutes and gigabytes to compile.
+__device__ inline VARNOCK_NOINLINE void MergeChild(TemplatedMergeEmit& emit, const RampBits& row,
+                                                   unsigned long long hash);
+
 struct TemplatedMergeEmit : ForwardingCallback<TemplatedMergeEmit> {
   MergeLevel parents;
   MergeLevel out;
@@ -14,18 +23,25 @@ struct TemplatedMergeEmit : ForwardingCallback<TemplatedMergeEmit> {
   unsigned long long parent_entries = kNoPathEntry;  // the first entry of the parent's list
   unsigned long long routed = 0;
 
+  // A child outside the range costs a hash and no memory access.
   template <BoardStatus S>
   __device__ __forceinline__ void Add(const Board& child, unsigned long long child_ep) {
     const RampBits row = CanonicalRow(child, child_ep, TemplatedStatusByte<S>());
     const unsigned long long hash = RowHash(row);
     if (!InHashRange(hash, range)) return;
     ++routed;
-    const unsigned long long index = FindOrClaimRow(out, row, hash);
-    if (index == kNoMergeIndex) return;
-    for (unsigned long long e = parent_entries; e != kNoPathEntry; e = parents.entries[e].next)
-      AddRootPaths(out, index, EntryRoot(parents.entries[e].key), parents.entries[e].paths);
+    MergeChild(*this, row, hash);
   }
 };
+
+__device__ inline VARNOCK_NOINLINE void MergeChild(TemplatedMergeEmit& emit, const RampBits& row,
+                                                   unsigned long long hash) {
+  const unsigned long long index = FindOrClaimRow(emit.out, row, hash);
+  if (index == kNoMergeIndex) return;
+  const PathEntry* entries = emit.parents.entries;
+  for (unsigned long long e = emit.parent_entries; e != kNoPathEntry; e = entries[e].next)
+    AddRootPaths(emit.out, index, EntryRoot(entries[e].key), entries[e].paths);
+}
 
 // Merges the children of one position whose side to move is White into
 // `emit.out`. The CPU build compiles it once per side, in merge_emit_*.cpp.
