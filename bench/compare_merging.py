@@ -8,9 +8,10 @@ when any count differs.
 
     python3 bench/compare_merging.py --build build/ci [--memory 4096] [--skip-keep-above SECONDS]
 
-A run without merging whose expected time (from the merged run and the
-last measured ratio) passes --skip-keep-above is not run but estimated,
-and marked so.
+A run without merging whose expected time passes --skip-keep-above is not
+run but estimated, and marked so: its time grows with the count, so the
+estimate is the last measured run of the same position scaled by the
+ratio of the counts.
 """
 import argparse
 import re
@@ -65,20 +66,21 @@ def main():
           " rows before → after merging, per ply |")
     print("|---|---|---|---|---|---|---|---|")
     failed = False
-    ratio = {}
+    last_keep = {}  # position name -> (seconds, count) of its last run without merging
     for name, fen, depth, known in CASES:
         args = ["--memory", options.memory, str(depth), fen]
         merged = run(binary, ["--stats"] + args)
-        expected_keep = merged["seconds"] * ratio.get(name, 1)
+        seconds, count = last_keep.get(name, (0, 1))
+        expected_keep = seconds * merged["total"] / count
         if expected_keep > options.skip_keep_above:
             keep = None
             keep_text, peak_keep = f"~{expected_keep:.0f} (estimated)", "–"
             speedup = f"~{expected_keep / merged['seconds']:.1f}x"
         else:
             keep = run(binary, ["--no-merge"] + args)
-            ratio[name] = keep["seconds"] / merged["seconds"]
+            last_keep[name] = (keep["seconds"], keep["total"])
             keep_text, peak_keep = f"{keep['seconds']:.2f}", str(keep["peak"])
-            speedup = f"{ratio[name]:.1f}x"
+            speedup = f"{keep['seconds'] / merged['seconds']:.1f}x"
             if keep["divide"] != merged["divide"]:
                 failed = True
                 print(f"DIVIDE DIFFERS for {name} depth {depth}", file=sys.stderr)

@@ -7,14 +7,20 @@
 #include "kernels/merge_insert.h"
 #include "movegen/dispatch.h"
 
-struct TemplatedMergeEmit;
-
 // Merges one child into `emit.out`. Out of line in every build: the
 // enumeration calls it from dozens of sites in each status, and the inserts'
 // loops inlined into all of them make a module that nvcc takes tens of
-// minutes and gigabytes to compile.
-__device__ inline VARNOCK_NOINLINE void MergeChild(TemplatedMergeEmit& emit, const RampBits& row,
-                                                   unsigned long long hash);
+// minutes and gigabytes to compile. A template, so that a header can hold
+// the one definition.
+template <class Emit>
+__device__ VARNOCK_NOINLINE void MergeChild(Emit& emit, const RampBits& row,
+                                            unsigned long long hash) {
+  const unsigned long long index = FindOrClaimRow(emit.out, row, hash);
+  if (index == kNoMergeIndex) return;
+  const PathEntry* entries = emit.parents.entries;
+  for (unsigned long long e = emit.parent_entries; e != kNoPathEntry; e = entries[e].next)
+    AddRootPaths(emit.out, index, EntryRoot(entries[e].key), entries[e].paths);
+}
 
 struct TemplatedMergeEmit : ForwardingCallback<TemplatedMergeEmit> {
   MergeLevel parents;
@@ -33,15 +39,6 @@ struct TemplatedMergeEmit : ForwardingCallback<TemplatedMergeEmit> {
     MergeChild(*this, row, hash);
   }
 };
-
-__device__ inline VARNOCK_NOINLINE void MergeChild(TemplatedMergeEmit& emit, const RampBits& row,
-                                                   unsigned long long hash) {
-  const unsigned long long index = FindOrClaimRow(emit.out, row, hash);
-  if (index == kNoMergeIndex) return;
-  const PathEntry* entries = emit.parents.entries;
-  for (unsigned long long e = emit.parent_entries; e != kNoPathEntry; e = entries[e].next)
-    AddRootPaths(emit.out, index, EntryRoot(entries[e].key), entries[e].paths);
-}
 
 // Merges the children of one position whose side to move is White into
 // `emit.out`. The CPU build compiles it once per side, in merge_emit_*.cpp.
