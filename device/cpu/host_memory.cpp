@@ -1,12 +1,9 @@
 #include "device/cpu/host_memory.h"
 
-#include <cstdlib>
-
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -39,26 +36,6 @@ HostMemory QueryHostMemory() {
     if (key == "MemAvailable:") return {kib * 1024, total};
   }
   return {static_cast<std::size_t>(sysconf(_SC_AVPHYS_PAGES)) * page, total};
-}
-
-#endif
-
-#if defined(_WIN32)
-
-void* AllocateHostBlock(std::size_t bytes) { return std::malloc(bytes); }
-
-#else
-
-void* AllocateHostBlock(std::size_t bytes) {
-  constexpr std::size_t kHugePage = std::size_t{2} << 20;
-  if (bytes < kHugePage) return std::malloc(bytes);
-  const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-  void* block = std::aligned_alloc(kHugePage, rounded);
-#if defined(MADV_HUGEPAGE)
-  // Only a hint: without huge pages the block works the same, more slowly.
-  if (block != nullptr) static_cast<void>(madvise(block, rounded, MADV_HUGEPAGE));
-#endif
-  return block;
 }
 
 #endif

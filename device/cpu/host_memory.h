@@ -1,5 +1,4 @@
-// The machine's memory as the stand-in's device memory: what it looks like,
-// for the memory query, and the blocks that allocations get.
+// What the machine's memory looks like, for the stand-in's memory query.
 #pragma once
 
 #include <cstddef>
@@ -12,11 +11,5 @@ struct HostMemory {
 };
 
 HostMemory QueryHostMemory();
-
-// `bytes` bytes that std::free releases, nullptr when there are none. Large
-// blocks are aligned to and backed by huge pages where the system offers
-// them, as a GPU backs its memory with large pages: kernels that read a
-// frontier or a hash table at random then miss the TLB far less often.
-void* AllocateHostBlock(std::size_t bytes);
 
 }  // namespace standin

@@ -123,7 +123,7 @@ std::atomic<std::size_t> live_allocations{0};
 Error Allocate(void** pointer, std::size_t bytes) {
   *pointer = nullptr;
   if (bytes == 0) return kSuccess;
-  *pointer = standin::AllocateHostBlock(bytes);
+  *pointer = std::malloc(bytes);
   if (*pointer == nullptr) return standin::kErrorMemoryAllocation;
   ++live_allocations;
   return kSuccess;
