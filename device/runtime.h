@@ -41,6 +41,12 @@ Error EventDestroy(Event* event);
 // Makes `device` the GPU of the calling thread (the stand-in has device 0).
 Error SetDevice(unsigned device);
 
+// Tells the device that kernels read and write the block at random, a few
+// words at a time (hash tables). The CPU stand-in backs it with huge pages
+// where the system has them, so such reads miss the TLB far less; a GPU's
+// memory has large pages already and the CUDA runtime ignores it.
+Error AdviseRandomAccess(void* pointer, std::size_t bytes);
+
 // The number of host threads that run kernels: the CPU stand-in's workers,
 // to be set before the first launch. The CUDA runtime has none and ignores it.
 Error SetWorkerThreads(unsigned threads);

@@ -90,6 +90,8 @@ MergedCounter::MergedCounter(std::uint64_t budget_bytes, int max_depth) {
   totals_ = DeviceBuffer<unsigned long long>(2 * kMaxMergeRoots, "alloc perft counters");
   arena_ = DeviceBuffer<unsigned long long>(budget_bytes / 8 - kCounterWords - 2 * kMaxMergeRoots,
                                             "alloc perft levels");
+  // The hash slots and rows are read at random.
+  CheckDevice(gpu::AdviseRandomAccess(arena_.data(), arena_.size() * 8), "advise perft levels");
   tallies_.resize(StoredLevels(max_depth) + 1);
   rates_.resize(tallies_.size());
 }

@@ -4,7 +4,10 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
+#include <sys/mman.h>
 #include <unistd.h>
+
+#include <cstdint>
 
 #include <fstream>
 #include <string>
@@ -36,6 +39,22 @@ HostMemory QueryHostMemory() {
     if (key == "MemAvailable:") return {kib * 1024, total};
   }
   return {static_cast<std::size_t>(sysconf(_SC_AVPHYS_PAGES)) * page, total};
+}
+
+#endif
+
+#if defined(_WIN32) || !defined(MADV_HUGEPAGE)
+
+void AdviseHugePages(void*, std::size_t) {}
+
+#else
+
+void AdviseHugePages(void* pointer, std::size_t bytes) {
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(pointer) + kHugePage - 1) & ~(kHugePage - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(pointer) + bytes) & ~(kHugePage - 1);
+  if (end > begin)
+    static_cast<void>(madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE));
 }
 
 #endif

@@ -12,4 +12,8 @@ struct HostMemory {
 
 HostMemory QueryHostMemory();
 
+// Asks the system to back the whole 2 MiB pages inside the block with huge
+// pages; only a hint, ignored where there are none.
+void AdviseHugePages(void* pointer, std::size_t bytes);
+
 }  // namespace standin

@@ -149,6 +149,11 @@ Error Memset(void* pointer, int value, std::size_t bytes) {
   return kSuccess;
 }
 
+Error AdviseRandomAccess(void* pointer, std::size_t bytes) {
+  standin::AdviseHugePages(pointer, bytes);
+  return kSuccess;
+}
+
 Error Free(void* pointer) {
   if (Error e = Check(Call::Free)) return e;
   if (pointer != nullptr) --live_allocations;

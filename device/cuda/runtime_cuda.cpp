@@ -63,6 +63,8 @@ Error SetDevice(unsigned device) { return cudaSetDevice(static_cast<int>(device)
 
 Error SetWorkerThreads(unsigned) { return kSuccess; }
 
+Error AdviseRandomAccess(void*, std::size_t) { return kSuccess; }
+
 Error GetLastError() { return cudaGetLastError(); }
 
 void LaunchKernel(const KernelCall& call, Dim3 grid, Dim3 block) {
