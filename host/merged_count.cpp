@@ -79,13 +79,7 @@ std::uint64_t MergedCounter::MinimumBudget(int max_depth) {
 }
 
 MergedCounter::MergedCounter(std::uint64_t budget_bytes, int max_depth) {
-  const std::uint64_t minimum = MinimumBudget(max_depth);
-  if (budget_bytes < minimum) {
-    throw std::runtime_error("a budget of " + std::to_string(budget_bytes >> 20) +
-                             " MiB cannot hold one position's children on each of the " +
-                             std::to_string(StoredLevels(max_depth)) + " levels (" +
-                             std::to_string((minimum + (1 << 20) - 1) >> 20) + " MiB needed)");
-  }
+  RequireBudget(budget_bytes, MinimumBudget(max_depth), StoredLevels(max_depth));
   counters_ = DeviceBuffer<unsigned long long>(kCounterWords, "alloc perft counters");
   totals_ = DeviceBuffer<unsigned long long>(2 * kMaxMergeRoots, "alloc perft counters");
   arena_ = DeviceBuffer<unsigned long long>(budget_bytes / 8 - kCounterWords - 2 * kMaxMergeRoots,
@@ -150,19 +144,20 @@ std::vector<PathCount> MergedCounter::CountEach(const std::vector<Position>& roo
   if (depth <= 0 || roots.empty()) return std::vector<PathCount>(roots.size(), depth <= 0 ? 1 : 0);
   // A level holds positions of one side to move: roots of each side are
   // counted apart.
-  const bool white = (roots[0].status & status_bits::kWhiteToMove) != 0;
+  const auto white_to_move = [](const Position& p) {
+    return (p.status & status_bits::kWhiteToMove) != 0;
+  };
+  const bool white = white_to_move(roots[0]);
   std::vector<Position> same_side, other_side;
   for (const Position& root : roots)
-    (((root.status & status_bits::kWhiteToMove) != 0) == white ? same_side : other_side)
-        .push_back(root);
+    (white_to_move(root) == white ? same_side : other_side).push_back(root);
   if (!other_side.empty()) {
-    const std::vector<PathCount> first = CountEach(same_side, depth, progress);
-    const std::vector<PathCount> second = CountEach(other_side, depth, progress);
+    const std::vector<PathCount> same = CountEach(same_side, depth, progress);
+    const std::vector<PathCount> other = CountEach(other_side, depth, progress);
     std::vector<PathCount> counts;
     std::size_t a = 0, b = 0;
     for (const Position& root : roots)
-      counts.push_back(((root.status & status_bits::kWhiteToMove) != 0) == white ? first[a++]
-                                                                                 : second[b++]);
+      counts.push_back(white_to_move(root) == white ? same[a++] : other[b++]);
     return counts;
   }
 

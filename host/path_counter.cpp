@@ -1,10 +1,20 @@
 #include "host/path_counter.h"
 
+#include <stdexcept>
+
 #include "device/runtime.h"
 #include "host/conveyor_launch.h"
 #include "host/conveyor_pool.h"
 #include "host/device_buffer.h"
 #include "kernels/ramp_bits.h"
+
+void RequireBudget(std::uint64_t budget_bytes, std::uint64_t minimum_bytes, std::uint64_t levels) {
+  if (budget_bytes >= minimum_bytes) return;
+  throw std::runtime_error("a budget of " + std::to_string(budget_bytes >> 20) +
+                           " MiB cannot hold one position's children on each of the " +
+                           std::to_string(levels) + " levels (" +
+                           std::to_string((minimum_bytes + (1 << 20) - 1) >> 20) + " MiB needed)");
+}
 
 std::string PathCountText(PathCount count) {
   std::string text;

@@ -29,6 +29,11 @@ class PathCounter {
   virtual std::uint64_t BufferBytes() const = 0;
 };
 
+// Throws the user-facing std::runtime_error when `budget_bytes` is below
+// `minimum_bytes`, the least that holds one position's children on each of
+// `levels` levels.
+void RequireBudget(std::uint64_t budget_bytes, std::uint64_t minimum_bytes, std::uint64_t levels);
+
 // Decimal text of a path count.
 std::string PathCountText(PathCount count);
 

@@ -32,12 +32,7 @@ std::uint64_t SubtreeCounter::MinimumBudget(int max_depth) {
 
 SubtreeCounter::SubtreeCounter(std::uint64_t budget_bytes, int max_depth) {
   const std::uint64_t minimum = MinimumBudget(max_depth);
-  if (budget_bytes < minimum) {
-    throw std::runtime_error("a budget of " + std::to_string(budget_bytes >> 20) +
-                             " MiB cannot hold one position's children on each of the " +
-                             std::to_string(ExpansionLevels(max_depth)) + " levels (" +
-                             std::to_string((minimum + (1 << 20) - 1) >> 20) + " MiB needed)");
-  }
+  RequireBudget(budget_bytes, minimum, static_cast<std::uint64_t>(ExpansionLevels(max_depth)));
   const int expansion_levels = ExpansionLevels(max_depth);
   // Every level gets its minimum, and the rest of the budget is shared out
   // in proportion to the level's expected size.
