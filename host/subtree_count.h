@@ -27,12 +27,6 @@ class SubtreeCounter : public PathCounter {
   // The least budget that holds one position's children on every level.
   static std::uint64_t MinimumBudget(int max_depth);
 
-  // Paths of `depth` plies below `position` (1 for depth 0), depth at most
-  // the constructor's max_depth. `progress` is told the share of the count
-  // done so far, after every piece that reaches the last plies.
-  PathCount Count(const Position& position, int depth,
-                  const std::function<void(double)>& progress = {});
-
   // The roots one after another.
   std::vector<PathCount> CountEach(const std::vector<Position>& roots, int depth,
                                    const CountProgress& progress = {}) override;
@@ -43,6 +37,11 @@ class SubtreeCounter : public PathCounter {
   std::vector<std::uint32_t> LevelCapacities() const;
 
  private:
+  // Paths of `depth` plies below `position` (1 for depth 0), depth at most
+  // the constructor's max_depth. `progress` is told the share of the count
+  // done so far, after every piece that reaches the last plies.
+  PathCount Count(const Position& position, int depth,
+                  const std::function<void(double)>& progress);
   PathCount CountBelow(int level, std::uint32_t rows, int plies, double share);
   void Upload(const Position& position);
   bool LevelWhite(int level) const;

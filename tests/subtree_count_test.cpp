@@ -124,6 +124,11 @@ TEST_P(PathCounterTest, EachRootGetsItsOwnCount) {
 }
 
 // The least budget splits every level into pieces of a few hundred rows.
+TEST(SubtreeCounter, LeastBudgetLevelsHoldOnePositionsChildren) {
+  const SubtreeCounter tight(SubtreeCounter::MinimumBudget(5), 5);
+  for (const std::uint32_t capacity : tight.LevelCapacities()) EXPECT_LE(capacity, 256u);
+}
+
 TEST_P(PathCounterTest, LeastBudgetCountsTheSame) {
   const std::unique_ptr<PathCounter> tight =
       MakeCounter(GetParam(), MinimumBudget(GetParam(), 5), 5);
