@@ -136,33 +136,17 @@ std::vector<PathCount> MergedCounter::ReadTotals() const {
   return totals;
 }
 
-std::vector<PathCount> MergedCounter::CountEach(const std::vector<Position>& roots, int depth,
-                                                const CountProgress& progress) {
+std::uint32_t MergedCounter::UnitCount(std::size_t, int depth, std::uint32_t requested) const {
+  return StoredLevels(depth) == 0 ? 1 : std::max<std::uint32_t>(1, requested);
+}
+
+void MergedCounter::CountUnits(const std::vector<Position>& roots, int depth, std::uint32_t units,
+                               WorkUnitSource& source, const CountProgress& progress) {
   if (roots.size() > kMaxMergeRoots)
     throw std::runtime_error("more than " + std::to_string(kMaxMergeRoots) +
                              " roots in one merged count");
-  if (depth <= 0 || roots.empty()) return std::vector<PathCount>(roots.size(), depth <= 0 ? 1 : 0);
-  // A level holds positions of one side to move: roots of each side are
-  // counted apart.
-  const auto white_to_move = [](const Position& p) {
-    return (p.status & status_bits::kWhiteToMove) != 0;
-  };
-  const bool white = white_to_move(roots[0]);
-  std::vector<Position> same_side, other_side;
-  for (const Position& root : roots)
-    (white_to_move(root) == white ? same_side : other_side).push_back(root);
-  if (!other_side.empty()) {
-    const std::vector<PathCount> same = CountEach(same_side, depth, progress);
-    const std::vector<PathCount> other = CountEach(other_side, depth, progress);
-    std::vector<PathCount> counts;
-    std::size_t a = 0, b = 0;
-    for (const Position& root : roots)
-      counts.push_back(white_to_move(root) == white ? same[a++] : other[b++]);
-    return counts;
-  }
-
   roots_ = static_cast<std::uint32_t>(roots.size());
-  roots_white_ = white;
+  roots_white_ = !roots.empty() && (roots[0].status & status_bits::kWhiteToMove) != 0;
   const PlacedLevel level0 = Place(0, kMinLevelRows, kMinLevelEntries);
   // Root r is row r of level 0, with one entry: one path from itself.
   std::vector<RampBits> rows;
@@ -179,12 +163,41 @@ std::vector<PathCount> MergedCounter::CountEach(const std::vector<Position>& roo
   CheckDevice(gpu::CopyToDevice(l0.heads, heads.data(), heads.size() * 8), "upload perft roots");
   CheckDevice(gpu::CopyToDevice(l0.entries, entries.data(), entries.size() * sizeof(PathEntry)),
               "upload perft roots");
-  CheckDevice(gpu::Memset(totals_.data(), 0, 2 * std::size_t{roots_} * 8), "clear perft counts");
   done_ = 0;
+  paths_done_ = 0;
   progress_ = &progress;
-  CountBelow(level0, 0, 0, roots_, depth, 1.0);
+  source_ = &source;
+  units_ = units;
+  cut_pending_ = units > 1 && depth > 0;
+  if (cut_pending_)
+    CountBelow(level0, 0, 0, roots_, depth, 1.0, {0, ~0ULL});
+  else
+    CountUnitsBelow(level0, 0, 0, roots_, depth, 1.0);
   progress_ = nullptr;
-  return ReadTotals();
+  source_ = nullptr;
+}
+
+// Cuts the count here, into hash ranges of the level below `level`, and
+// counts the units the source hands out.
+void MergedCounter::CountUnitsBelow(const PlacedLevel& parents, int level, std::uint32_t first,
+                                    std::uint32_t rows, int plies, double share) {
+  cut_pending_ = false;
+  source_->CutAt(level + 1);
+  const std::vector<HashRange> ranges = SplitRange({0, ~0ULL}, units_);
+  while (const std::optional<std::uint32_t> unit = source_->Next()) {
+    CheckDevice(gpu::Memset(totals_.data(), 0, 2 * std::size_t{roots_} * 8),
+                "clear perft counts");
+    const HashRange& range = ranges[*unit];
+    if (plies <= 0) {
+      const std::vector<PathCount> ones(roots_, 1);
+      source_->Done(*unit, ones);
+      continue;
+    }
+    CountBelow(parents, level, first, rows, plies, share * RangeShare(range), range);
+    const std::vector<PathCount> counts = ReadTotals();
+    for (const PathCount count : counts) paths_done_ += count;
+    source_->Done(*unit, counts);
+  }
 }
 
 void MergedCounter::CreditLastPlies(const PlacedLevel& parents, int level, std::uint32_t first,
@@ -194,7 +207,7 @@ void MergedCounter::CreditLastPlies(const PlacedLevel& parents, int level, std::
   CheckDevice(gpu::GetLastError(), "conveyor kernel");
   done_ += share;
   if (progress_ != nullptr && *progress_) {
-    PathCount so_far = 0;
+    PathCount so_far = paths_done_;
     for (const PathCount count : ReadTotals()) so_far += count;
     (*progress_)(done_, so_far);
   }
@@ -219,9 +232,11 @@ MergedCounter::MergePass MergedCounter::Merge(const PlacedLevel& parents, int le
 }
 
 // Credits the paths of `plies` plies below rows [first, first + rows) of
-// `level` (laid out as `parents`), which stand for `share` of the count.
+// `level` (laid out as `parents`) through their children in `range`, which
+// stand for `share` of the count.
 void MergedCounter::CountBelow(const PlacedLevel& parents, int level, std::uint32_t first,
-                               std::uint32_t rows, int plies, double share) {
+                               std::uint32_t rows, int plies, double share,
+                               const HashRange& range) {
   if (plies <= kCountedPlies) return CreditLastPlies(parents, level, first, rows, plies, share);
 
   const std::uint64_t begin = Aligned(parents.kept);
@@ -248,18 +263,23 @@ void MergedCounter::CountBelow(const PlacedLevel& parents, int level, std::uint3
     return std::max(CeilRatio(rows_expected, kPassFill * static_cast<double>(max_rows)),
                     CeilRatio(entries_expected, kPassFill * static_cast<double>(max_entries)));
   };
-  const auto plan = [&](const HashRange& range, double rows_expected, double entries_expected,
+  const auto plan = [&](const HashRange& whole, double rows_expected, double entries_expected,
                         std::uint64_t parts, std::vector<PlannedRange>& stack) {
-    const std::vector<HashRange> pieces = SplitRange(range, parts);
+    const std::vector<HashRange> pieces = SplitRange(whole, parts);
     const auto n = static_cast<double>(pieces.size());
     for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece)
       stack.push_back({*piece, rows_expected / n, entries_expected / n});
   };
 
-  const double rows_expected =
-      static_cast<double>(rows) * rates.children_per_parent * rates.rows_per_child;
+  const double rows_expected = static_cast<double>(rows) * rates.children_per_parent *
+                               rates.rows_per_child * RangeShare(range);
   const double entries_expected = rows_expected * rates.entries_per_row;
   const std::uint64_t ranges_needed = ranges_for(rows_expected, entries_expected);
+  // Units are cut at the deepest stored level, or at the first that takes
+  // more than one pass: every level above is then made once, and a unit is
+  // the same part of the count whatever the process that counts it.
+  if (cut_pending_ && (plies - 1 == kCountedPlies || ranges_needed > 1))
+    return CountUnitsBelow(parents, level, first, rows, plies, share);
   if (ranges_needed > kMaxRangesPerParents && rows > 1) {
     // Fewer parents per pass: each range pass expands them all again.
     const std::uint64_t pieces = std::min<std::uint64_t>(
@@ -268,16 +288,16 @@ void MergedCounter::CountBelow(const PlacedLevel& parents, int level, std::uint3
     for (std::uint64_t at = 0; at < rows; at += piece) {
       const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(piece, rows - at));
       CountBelow(parents, level, static_cast<std::uint32_t>(first + at), n, plies,
-                 share * n / rows);
+                 share * n / rows, range);
     }
     return;
   }
 
   std::vector<PlannedRange> ranges;
-  plan({0, ~0ULL}, rows_expected, entries_expected, ranges_needed, ranges);
+  plan(range, rows_expected, entries_expected, ranges_needed, ranges);
   while (!ranges.empty()) {
     const PlannedRange planned = ranges.back();
-    const HashRange range = planned.range;
+    const HashRange piece = planned.range;
     ranges.pop_back();
     // Tables no larger than the pass needs: clearing them costs their size.
     const std::uint64_t pass_rows = std::min<std::uint64_t>(
@@ -285,7 +305,7 @@ void MergedCounter::CountBelow(const PlacedLevel& parents, int level, std::uint3
     const std::uint64_t pass_entries = std::min<std::uint64_t>(
         max_entries, static_cast<std::uint64_t>(1.25 * planned.entries) + kMinLevelEntries);
     const PlacedLevel next = Place(begin, pass_rows, pass_entries);
-    const MergePass pass = Merge(parents, level, first, rows, next, range);
+    const MergePass pass = Merge(parents, level, first, rows, next, piece);
     if (pass.rows > pass_rows || pass.entries > pass_entries) {
       ++tally.retries;
       // The pass stopped once full: the parents it expanded filled the room.
@@ -293,13 +313,21 @@ void MergedCounter::CountBelow(const PlacedLevel& parents, int level, std::uint3
           static_cast<double>(rows) / static_cast<double>(std::max<std::uint64_t>(1, pass.parents));
       const double rows_seen = static_cast<double>(std::min(pass.rows, pass_rows)) * scale;
       const double entries_seen = static_cast<double>(std::min(pass.entries, pass_entries)) * scale;
+      if (cut_pending_) {
+        // The one pass planned does not hold the level: the units are cut here,
+        // sized from what the pass saw.
+        rates.rows_per_child *= std::max(1.0, rows_seen / planned.rows);
+        rates.entries_per_row =
+            std::max(rates.entries_per_row, entries_seen / std::max(1.0, rows_seen));
+        return CountUnitsBelow(parents, level, first, rows, plies, share);
+      }
       std::uint64_t parts = ranges_for(rows_seen, entries_seen);
       if (pass_rows == max_rows || pass_entries == max_entries) {
-        if (range.first == range.last)
+        if (piece.first == piece.last)
           throw std::runtime_error("more distinct positions share one hash than a level holds");
         parts = std::max<std::uint64_t>(parts, 2);
       }
-      plan(range, std::max(rows_seen, 1.25 * planned.rows),
+      plan(piece, std::max(rows_seen, 1.25 * planned.rows),
            std::max(entries_seen, 1.25 * planned.entries), parts, ranges);
       continue;
     }
@@ -309,12 +337,12 @@ void MergedCounter::CountBelow(const PlacedLevel& parents, int level, std::uint3
     tally.entries += pass.entries;
     if (pass.rows > 0) {
       rates.children_per_parent =
-          static_cast<double>(pass.children) / (rows * RangeShare(range));
+          static_cast<double>(pass.children) / (rows * RangeShare(piece));
       rates.rows_per_child = static_cast<double>(pass.rows) / static_cast<double>(pass.children);
       rates.entries_per_row = static_cast<double>(pass.entries) / static_cast<double>(pass.rows);
       rates.observed = true;
     }
     CountBelow(next, level + 1, 0, static_cast<std::uint32_t>(pass.rows), plies - 1,
-               share * RangeShare(range));
+               share * RangeShare(piece) / RangeShare(range), {0, ~0ULL});
   }
 }

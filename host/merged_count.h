@@ -42,9 +42,15 @@ class MergedCounter : public PathCounter {
   // reached from every root.
   static std::uint64_t MinimumBudget(int max_depth);
 
+  // Units are hash ranges of equal width of one level: the deepest stored
+  // level, or a shallower one whose positions do not fit the budget at
+  // once, so every level above the cut is made once whatever the units.
+  // A count that stores no level is one unit.
+  std::uint32_t UnitCount(std::size_t roots, int depth, std::uint32_t requested) const override;
+
   // At most kMaxMergeRoots roots.
-  std::vector<PathCount> CountEach(const std::vector<Position>& roots, int depth,
-                                   const CountProgress& progress = {}) override;
+  void CountUnits(const std::vector<Position>& roots, int depth, std::uint32_t units,
+                  WorkUnitSource& source, const CountProgress& progress = {}) override;
 
   std::uint64_t BufferBytes() const override;
 
@@ -78,7 +84,9 @@ class MergedCounter : public PathCounter {
   PlacedLevel Place(std::uint64_t begin, std::uint64_t rows, std::uint64_t entries) const;
   std::uint64_t RoomFor(std::uint64_t begin, int plies) const;
   void CountBelow(const PlacedLevel& parents, int level, std::uint32_t first, std::uint32_t rows,
-                  int plies, double share);
+                  int plies, double share, const HashRange& range);
+  void CountUnitsBelow(const PlacedLevel& parents, int level, std::uint32_t first,
+                       std::uint32_t rows, int plies, double share);
   void CreditLastPlies(const PlacedLevel& parents, int level, std::uint32_t first,
                        std::uint32_t rows, int plies, double share);
   MergePass Merge(const PlacedLevel& parents, int level, std::uint32_t first, std::uint32_t rows,
@@ -95,4 +103,9 @@ class MergedCounter : public PathCounter {
   bool roots_white_ = false;
   double done_ = 0;
   const CountProgress* progress_ = nullptr;
+  // The units of the count under way, until they are cut.
+  WorkUnitSource* source_ = nullptr;
+  std::uint32_t units_ = 1;
+  bool cut_pending_ = false;
+  PathCount paths_done_ = 0;  // in the units finished here
 };

@@ -8,6 +8,65 @@
 #include "host/device_buffer.h"
 #include "kernels/ramp_bits.h"
 
+namespace {
+
+// Every unit, in order, summed per root.
+class AllUnits : public WorkUnitSource {
+ public:
+  AllUnits(std::uint32_t units, std::size_t roots) : units_(units), counts_(roots) {}
+  void CutAt(int) override {}
+  std::optional<std::uint32_t> Next() override {
+    if (next_ == units_) return std::nullopt;
+    return next_++;
+  }
+  void Done(std::uint32_t, const std::vector<PathCount>& counts) override {
+    for (std::size_t r = 0; r < counts_.size(); ++r) counts_[r] += counts[r];
+  }
+  const std::vector<PathCount>& Counts() const { return counts_; }
+
+ private:
+  std::uint32_t units_;
+  std::uint32_t next_ = 0;
+  std::vector<PathCount> counts_;
+};
+
+bool WhiteToMove(const Position& position) {
+  return (position.status & status_bits::kWhiteToMove) != 0;
+}
+
+}  // namespace
+
+std::vector<PathCount> PathCounter::CountEach(const std::vector<Position>& roots, int depth,
+                                              const CountProgress& progress) {
+  if (depth <= 0 || roots.empty()) return std::vector<PathCount>(roots.size(), depth <= 0 ? 1 : 0);
+  // Roots of each side to move are counted apart, each side's in one count.
+  std::vector<PathCount> counts(roots.size());
+  double share_before = 0;
+  PathCount paths_before = 0;
+  for (const bool white : {WhiteToMove(roots[0]), !WhiteToMove(roots[0])}) {
+    std::vector<Position> side;
+    std::vector<std::size_t> where;
+    for (std::size_t r = 0; r < roots.size(); ++r) {
+      if (WhiteToMove(roots[r]) != white) continue;
+      side.push_back(roots[r]);
+      where.push_back(r);
+    }
+    if (side.empty()) continue;
+    const double side_share = static_cast<double>(side.size()) / static_cast<double>(roots.size());
+    AllUnits units(UnitCount(side.size(), depth, 1), side.size());
+    CountUnits(side, depth, UnitCount(side.size(), depth, 1), units,
+               [&](double share, PathCount paths) {
+                 if (progress) progress(share_before + share * side_share, paths_before + paths);
+               });
+    for (std::size_t i = 0; i < side.size(); ++i) {
+      counts[where[i]] = units.Counts()[i];
+      paths_before += units.Counts()[i];
+    }
+    share_before += side_share;
+  }
+  return counts;
+}
+
 void RequireBudget(std::uint64_t budget_bytes, std::uint64_t minimum_bytes, std::uint64_t levels) {
   if (budget_bytes >= minimum_bytes) return;
   throw std::runtime_error("a budget of " + std::to_string(budget_bytes >> 20) +

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,14 +17,43 @@ __extension__ typedef unsigned __int128 PathCount;
 // far (for the roots as a whole).
 using CountProgress = std::function<void(double share, PathCount paths_so_far)>;
 
+// The pieces a count is cut into, handed out one at a time: all to this
+// process, or shared with other processes, which take them as they are free.
+class WorkUnitSource {
+ public:
+  virtual ~WorkUnitSource() = default;
+
+  // Told once, before the first Next, where the units were cut: what a unit
+  // holds depends on it, so units of counts cut elsewhere are not the same.
+  virtual void CutAt(int plies_below_roots) = 0;
+
+  // The next unit to count here, or nothing once all are handed out.
+  virtual std::optional<std::uint32_t> Next() = 0;
+
+  // Unit `unit` is counted: the paths it holds below each root.
+  virtual void Done(std::uint32_t unit, const std::vector<PathCount>& counts) = 0;
+};
+
 class PathCounter {
  public:
   virtual ~PathCounter() = default;
 
   // Paths of `depth` plies below each root (1 for depth 0), in the roots'
   // order; depth at most the counter's maximum.
-  virtual std::vector<PathCount> CountEach(const std::vector<Position>& roots, int depth,
-                                           const CountProgress& progress = {}) = 0;
+  std::vector<PathCount> CountEach(const std::vector<Position>& roots, int depth,
+                                   const CountProgress& progress = {});
+
+  // The units a count of `depth` plies below `roots` roots is cut into when
+  // `requested` are asked for. Every unit is a fixed part of the count: the
+  // same arguments always cut the same units.
+  virtual std::uint32_t UnitCount(std::size_t roots, int depth, std::uint32_t requested) const = 0;
+
+  // Counts the units that `source` hands out, of the `units` (from
+  // UnitCount) the count of `depth` plies below `roots` is cut into. The
+  // roots all have the same side to move. `progress` is told the share of
+  // the whole count done here and the paths counted here so far.
+  virtual void CountUnits(const std::vector<Position>& roots, int depth, std::uint32_t units,
+                          WorkUnitSource& source, const CountProgress& progress = {}) = 0;
 
   // Bytes of device memory held for the count.
   virtual std::uint64_t BufferBytes() const = 0;

@@ -144,17 +144,24 @@ PathCount SubtreeCounter::CountBelow(int level, std::uint32_t rows, int plies, d
   return total;
 }
 
-std::vector<PathCount> SubtreeCounter::CountEach(const std::vector<Position>& roots, int depth,
-                                                 const CountProgress& progress) {
-  std::vector<PathCount> counts;
+std::uint32_t SubtreeCounter::UnitCount(std::size_t roots, int, std::uint32_t) const {
+  return static_cast<std::uint32_t>(roots);
+}
+
+void SubtreeCounter::CountUnits(const std::vector<Position>& roots, int depth, std::uint32_t,
+                                WorkUnitSource& source, const CountProgress& progress) {
+  source.CutAt(0);
+  const auto share_per_root = 1.0 / static_cast<double>(roots.size());
+  double before = 0;
   PathCount so_far = 0;
-  for (const Position& root : roots) {
-    const double before = static_cast<double>(counts.size()) / static_cast<double>(roots.size());
-    counts.push_back(Count(root, depth, [&](double share) {
-      if (progress) progress(before + share / static_cast<double>(roots.size()), so_far);
-    }));
-    so_far += counts.back();
+  while (const std::optional<std::uint32_t> unit = source.Next()) {
+    std::vector<PathCount> counts(roots.size());
+    counts[*unit] = Count(roots[*unit], depth, [&](double share) {
+      if (progress) progress(before + share * share_per_root, so_far);
+    });
+    before += share_per_root;
+    so_far += counts[*unit];
+    if (progress) progress(before, so_far);
+    source.Done(*unit, counts);
   }
-  if (progress) progress(1.0, so_far);
-  return counts;
 }

@@ -27,9 +27,10 @@ class SubtreeCounter : public PathCounter {
   // The least budget that holds one position's children on every level.
   static std::uint64_t MinimumBudget(int max_depth);
 
-  // The roots one after another.
-  std::vector<PathCount> CountEach(const std::vector<Position>& roots, int depth,
-                                   const CountProgress& progress = {}) override;
+  // A unit per root: root u is unit u.
+  std::uint32_t UnitCount(std::size_t roots, int depth, std::uint32_t requested) const override;
+  void CountUnits(const std::vector<Position>& roots, int depth, std::uint32_t units,
+                  WorkUnitSource& source, const CountProgress& progress = {}) override;
 
   std::uint64_t BufferBytes() const override;
 

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chess/fen.h"
@@ -163,6 +165,75 @@ TEST_P(PathCounterTest, BudgetBelowTheLeastIsRefused) {
             }),
             "a budget of 0 MiB cannot hold one position's children on each of the " + levels +
                 " levels (1 MiB needed)");
+}
+
+// Hands out the units in a given order and keeps what each gave.
+class ListedUnits : public WorkUnitSource {
+ public:
+  explicit ListedUnits(std::vector<std::uint32_t> order) : order_(std::move(order)) {}
+  void CutAt(int plies) override {
+    EXPECT_EQ(cut, -1) << "cut twice";
+    EXPECT_EQ(next_, 0u) << "cut after a unit was handed out";
+    cut = plies;
+  }
+  std::optional<std::uint32_t> Next() override {
+    if (next_ == order_.size()) return std::nullopt;
+    return order_[next_++];
+  }
+  void Done(std::uint32_t unit, const std::vector<PathCount>& unit_counts) override {
+    EXPECT_TRUE(counts.emplace(unit, unit_counts).second) << "unit " << unit << " done twice";
+  }
+  int cut = -1;
+  std::map<std::uint32_t, std::vector<PathCount>> counts;
+
+ private:
+  std::vector<std::uint32_t> order_;
+  std::size_t next_ = 0;
+};
+
+// A count cut into units, counted by two counters that take the units in
+// different orders, some each: every unit is the same part of the count in
+// both, and the units add up to the whole, root by root.
+TEST_P(PathCounterTest, UnitsAreFixedPartsThatAddUpToTheCount) {
+  struct Case {
+    const char* fen;
+    int depth;  // below the roots
+    std::uint32_t units;
+    bool tight;      // the least budget: levels take several passes
+    int merged_cut;  // plies below the roots; the other counter cuts at the roots
+  };
+  // Merged counts are cut at the deepest stored level, or higher up where a
+  // level does not fit at once.
+  for (const auto& [fen, depth, requested, tight, merged_cut] :
+       {Case{kPublished[0].fen, 5, 7, false, 2}, Case{kPublished[0].fen, 5, 3, true, 1},
+        Case{kPublished[5].fen, 4, 5, true, 1}, Case{kRoots[0], 2, 4, false, 1}}) {
+    const std::vector<Position> roots = ChildPositions(PositionFromFen(fen));
+    const std::uint64_t budget = tight ? MinimumBudget(GetParam(), depth) : kAmpleBudget;
+    const std::unique_ptr<PathCounter> first = MakeCounter(GetParam(), budget, depth);
+    const std::unique_ptr<PathCounter> second = MakeCounter(GetParam(), budget, depth);
+    const std::uint32_t units = first->UnitCount(roots.size(), depth, requested);
+    // Forward on one, backward on the other, a unit left out of each.
+    std::vector<std::uint32_t> forward, backward, all;
+    for (std::uint32_t u = 0; u < units; ++u) {
+      all.push_back(u);
+      if (u != units - 1) forward.push_back(u);
+      if (u != 0) backward.insert(backward.begin(), u);
+    }
+    ListedUnits a(forward), b(backward), whole(all);
+    first->CountUnits(roots, depth, units, a);
+    second->CountUnits(roots, depth, units, b);
+    first->CountUnits(roots, depth, units, whole);
+    EXPECT_EQ(a.cut, GetParam() == Kind::kMerged ? merged_cut : 0) << fen;
+    EXPECT_EQ(b.cut, a.cut) << fen;
+    for (const auto& [unit, counts] : a.counts)
+      if (b.counts.count(unit)) EXPECT_EQ(counts, b.counts.at(unit)) << fen << " unit " << unit;
+    std::vector<PathCount> sums(roots.size());
+    for (const auto& [unit, counts] : whole.counts)
+      for (std::size_t r = 0; r < roots.size(); ++r) sums[r] += counts[r];
+    EXPECT_EQ(whole.counts.size(), units) << fen;
+    for (std::size_t r = 0; r < roots.size(); ++r)
+      EXPECT_EQ(sums[r], HostPerft(roots[r], depth)) << fen << " root " << r;
+  }
 }
 
 class MergedCounterTest : public ::testing::Test {
