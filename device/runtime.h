@@ -41,6 +41,9 @@ Error EventDestroy(Event* event);
 // Makes `device` the GPU of the calling thread (the stand-in has device 0).
 Error SetDevice(unsigned device);
 
+// The number of GPUs this process sees (the stand-in's one).
+Error GetDeviceCount(unsigned* count);
+
 // Tells the device that kernels read and write the block at random, a few
 // words at a time (hash tables). The CPU stand-in backs it with huge pages
 // where the system has them, so such reads miss the TLB far less; a GPU's

@@ -1,21 +1,41 @@
 // varnock-perft: perft of any position to any depth on the conveyor kernels,
-// divided by root move, in the format perftree reads.
+// divided by root move, in the format perftree reads. Under mpirun, the
+// processes of the job share the count and the first one prints.
 #include <unistd.h>
 
 #include <exception>
 #include <iostream>
+#include <memory>
+#include <sstream>
 
 #include "perft/perft_options.h"
 #include "perft/perft_run.h"
+#include "perft/work_team.h"
 
 int main(int argc, char** argv) {
+  const std::unique_ptr<WorkTeam> team = MakeProcessTeam(&argc, &argv);
+  const bool prints = team->Rank() == 0;
+  std::ostringstream unheard;
+  std::ostream& out = prints ? std::cout : unheard;
+  std::ostream& log = prints ? std::cerr : unheard;
   try {
-    const std::optional<PerftOptions> options = ParsePerftOptions(argc, argv, std::cout);
+    std::optional<PerftOptions> options;
+    try {
+      options = ParsePerftOptions(argc, argv, out);
+    } catch (const std::exception&) {
+      StartTogether(*team, std::current_exception());
+    }
     if (!options) return 0;
-    RunPerft(*options, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
+    RunPerft(*options, out, log, prints && isatty(STDERR_FILENO) == 1, *team);
     return 0;
+  } catch (const TeamSetupFailed&) {
+    return 1;
   } catch (const std::exception& error) {
-    std::cerr << "varnock-perft: " << error.what() << '\n';
+    std::cerr << "varnock-perft: ";
+    if (team->Size() > 1 && (team->Counting() || !prints)) std::cerr << "rank " << team->Rank() << ": ";
+    std::cerr << error.what() << std::endl;
+    // The others may wait for this process: end them too.
+    if (team->Counting() && team->Size() > 1) team->Abort(1);
     return 1;
   }
 }

@@ -35,6 +35,9 @@ std::optional<PerftOptions> ParsePerftOptions(int argc, const char* const* argv,
   // MiB beyond this would overflow a 64-bit byte count.
   constexpr std::uint64_t kMaxMemoryMib = std::numeric_limits<std::uint64_t>::max() >> 20;
   constexpr std::uint64_t kMaxUnsigned = std::numeric_limits<unsigned>::max();
+  // A checkpoint lists every unit's counts: a million units keep it within
+  // a few hundred MiB.
+  constexpr std::uint64_t kMaxUnits = std::uint64_t{1} << 20;
   PerftOptions options;
   std::vector<std::string_view> positionals;
   for (int i = 1; i < argc; ++i) {
@@ -55,7 +58,8 @@ std::optional<PerftOptions> ParsePerftOptions(int argc, const char* const* argv,
       options.stats = true;
       continue;
     }
-    if (argument != "--memory" && argument != "--threads" && argument != "--device")
+    if (argument != "--memory" && argument != "--threads" && argument != "--device" &&
+        argument != "--checkpoint" && argument != "--units")
       throw std::runtime_error("unknown option: " + std::string(argument));
     if (i + 1 == argc) throw std::runtime_error("missing value for " + std::string(argument));
     const std::string_view value = argv[++i];
@@ -65,6 +69,12 @@ std::optional<PerftOptions> ParsePerftOptions(int argc, const char* const* argv,
     } else if (argument == "--threads") {
       options.threads = static_cast<unsigned>(
           ReadNumber(argument, value, "a positive number of threads", 1, kMaxUnsigned));
+    } else if (argument == "--checkpoint") {
+      if (value.empty()) throw std::runtime_error("--checkpoint: expected a file name, got ''");
+      options.checkpoint = std::string(value);
+    } else if (argument == "--units") {
+      options.units = static_cast<std::uint32_t>(
+          ReadNumber(argument, value, "a positive number of work units", 1, kMaxUnits));
     } else {
       // Device ordinals are ints in the CUDA runtime.
       options.device = static_cast<unsigned>(

@@ -13,9 +13,11 @@ struct PerftOptions {
   std::string moves;  // as given, possibly empty: UCI moves played from the FEN first
   std::optional<std::uint64_t> memory_mib;
   std::optional<unsigned> threads;
-  unsigned device = 0;
+  std::optional<unsigned> device;  // default: the process's rank on its node, modulo the GPUs
   bool merge = true;  // merge identical positions in each level
   bool stats = false;  // report each level's rows before and after merging
+  std::optional<std::string> checkpoint = {};  // file of finished work units
+  std::optional<std::uint32_t> units = {};     // work units the count is cut into
 };
 
 // Deeper counts never finish; the cap catches a mistyped depth.
@@ -30,10 +32,16 @@ inline constexpr const char* kPerftUsage =
     "                 device memory)\n"
     "  --threads N    worker threads that run the kernels in the CPU build (default:\n"
     "                 every hardware thread)\n"
-    "  --device N     the GPU to run on (default 0)\n"
+    "  --device N     the GPU to run on (default 0; under mpirun, each process's rank\n"
+    "                 on its node, modulo the GPUs there)\n"
     "  --no-merge     count every path's position apart instead of merging identical\n"
     "                 positions\n"
     "  --stats        report each level's rows before and after merging\n"
+    "  --checkpoint FILE\n"
+    "                 record each finished work unit in FILE; a run started again with\n"
+    "                 the same arguments and FILE resumes where it stopped\n"
+    "  --units N      cut the count into N work units (default: 32 under mpirun or\n"
+    "                 with --checkpoint, else the count is not cut)\n"
     "  -h, --help     print this text\n";
 
 // Parses argv[1..argc-1]. Options may stand anywhere among the positional

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -18,6 +21,7 @@
 #include "host/device_error.h"
 #include "host/merged_count.h"
 #include "host/subtree_count.h"
+#include "perft/unit_ledger.h"
 
 namespace {
 
@@ -113,15 +117,52 @@ void LogMergeTallies(std::ostream& log, const std::vector<MergeTally>& tallies) 
 
 }  // namespace
 
-void RunPerft(const PerftOptions& options, std::ostream& out, std::ostream& log,
-              bool log_is_terminal) {
+namespace {
+
+// What a run needs once its input is read and the device is ready.
+struct PreparedRun {
+  Position root;
+  std::vector<Position> children;
+  std::uint64_t budget = 0;
+};
+
+// Reads the input and readies the device: every failure here is this
+// process's own, and no other process is waited for.
+PreparedRun Prepare(const PerftOptions& options, const WorkTeam& team) {
+  PreparedRun run;
   const Position start = ReadPosition(options.fen);
-  CheckDevice(gpu::SetDevice(options.device), "select device");
+  unsigned device = options.device.value_or(0);
+  if (!options.device && team.Size() > 1) {
+    unsigned devices = 0;
+    CheckDevice(gpu::GetDeviceCount(&devices), "count devices");
+    device = static_cast<unsigned>(team.NodeRank()) % std::max(1u, devices);
+  }
+  CheckDevice(gpu::SetDevice(device), "select device");
   if (options.threads)
     CheckDevice(gpu::SetWorkerThreads(*options.threads), "set worker threads");
   BuildLookupTables(UploadFailure::Throw);
-  const std::uint64_t budget =
-      options.memory_mib ? *options.memory_mib << 20 : DefaultBudget();
+  run.budget = options.memory_mib ? *options.memory_mib << 20 : DefaultBudget();
+  run.root = PlayMoves(start, options.moves);
+  if (options.depth > 0) run.children = ConveyorChildren(run.root);
+  return run;
+}
+
+}  // namespace
+
+void RunPerft(const PerftOptions& options, std::ostream& out, std::ostream& log,
+              bool log_is_terminal, WorkTeam& team) {
+  std::optional<PreparedRun> prepared;
+  std::exception_ptr failure;
+  try {
+    prepared = Prepare(options, team);
+  } catch (const std::exception&) {
+    failure = std::current_exception();
+  }
+  StartTogether(team, failure);
+  const PreparedRun& run = *prepared;
+  // Every process cuts the count alike only with the same budget.
+  const std::uint64_t budget = team.Least(run.budget);
+
   const int max_depth = std::max(1, options.depth - 1);
   std::unique_ptr<PathCounter> counter;
   MergedCounter* merged = nullptr;
@@ -139,25 +180,51 @@ void RunPerft(const PerftOptions& options, std::ostream& out, std::ostream& log,
   } else {
     counter = std::make_unique<SubtreeCounter>(budget, max_depth);
   }
-  const Position root = PlayMoves(start, options.moves);
 
   const Clock::time_point started = Clock::now();
-  std::vector<std::pair<std::string, PathCount>> divide;
-  PathCount total = options.depth == 0 ? 1 : 0;
-  if (options.depth > 0) {
-    const std::vector<Position> children = ConveyorChildren(root);
-    ProgressLine progress(log, log_is_terminal, started);
-    const std::vector<PathCount> counts = counter->CountEach(
+  const std::vector<Position>& children = run.children;
+  std::vector<PathCount> counts;
+  ProgressLine progress(log, log_is_terminal, started);
+  const bool in_units = options.checkpoint || options.units || team.Size() > 1;
+  std::unique_ptr<UnitLedger> ledger;
+  if (children.empty()) {
+  } else if (!in_units) {
+    counts = counter->CountEach(
         children, options.depth - 1,
         [&](double share, PathCount so_far) { progress.Show(share, so_far); });
-    for (std::size_t i = 0; i < children.size(); ++i) {
-      divide.emplace_back(UciMoveText(root, children[i]), counts[i]);
-      total += counts[i];
+  } else {
+    if (team.Rank() == 0) {
+      CountIdentity identity{options.fen, options.moves, options.depth, merge, {}};
+      for (const Position& child : children)
+        identity.root_moves.push_back(UciMoveText(run.root, child));
+      ledger = std::make_unique<UnitLedger>(
+          identity, options.units, options.checkpoint, [&](std::uint32_t requested) {
+            return counter->UnitCount(children.size(), options.depth - 1, requested);
+          });
+      if (ledger->Resumed() != 0)
+        log << "varnock-perft: resuming from " << *options.checkpoint << ": " << ledger->Resumed()
+            << " of " << ledger->Units() << " work units already counted" << std::endl;
     }
-    progress.Clear();
+    team.CountUnits(ledger.get(), [&](std::uint32_t units, WorkUnitSource& source,
+                                      const std::function<void()>& poll) {
+      counter->CountUnits(children, options.depth - 1, units, source,
+                          [&](double share, PathCount so_far) {
+                            poll();
+                            progress.Show(share, so_far);
+                          });
+    });
+    if (team.Rank() != 0) return;
+    counts = ledger->Totals();
   }
+  progress.Clear();
   const double seconds = Seconds(started);
 
+  std::vector<std::pair<std::string, PathCount>> divide;
+  PathCount total = options.depth == 0 ? 1 : 0;
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    divide.emplace_back(UciMoveText(run.root, children[i]), counts[i]);
+    total += counts[i];
+  }
   std::sort(divide.begin(), divide.end());
   std::string text;
   for (const auto& [move, count] : divide) text += move + " " + PathCountText(count) + "\n";
@@ -171,5 +238,9 @@ void RunPerft(const PerftOptions& options, std::ostream& out, std::ostream& log,
       << Rate(seconds > 0 ? static_cast<double>(total) / seconds : 0) << "nodes/s, peak memory "
       << PeakResidentMiB() << " MiB (buffers " << (counter->BufferBytes() >> 20) << " MiB)"
       << std::endl;
+  if (ledger)
+    log << "work units " << ledger->Units() << ": " << ledger->Resumed()
+        << " from the checkpoint, " << ledger->Units() - ledger->Resumed() << " counted by "
+        << team.Size() << (team.Size() == 1 ? " process" : " processes") << std::endl;
   if (options.stats && merged != nullptr) LogMergeTallies(log, merged->MergeTallies());
 }

@@ -27,10 +27,10 @@ struct GoodCase {
 
 TEST(PerftOptions, GoodArguments) {
   const std::vector<GoodCase> cases = {
-      {{"5", "startpos"}, {5, "startpos", "", {}, {}, 0}},
-      {{"0", kKiwipete, "e1g1 a6e2"}, {0, kKiwipete, "e1g1 a6e2", {}, {}, 0}},
-      {{"63", "startpos", ""}, {63, "startpos", "", {}, {}, 0}},
-      {{"007", "startpos"}, {7, "startpos", "", {}, {}, 0}},
+      {{"5", "startpos"}, {5, "startpos", "", {}, {}, {}}},
+      {{"0", kKiwipete, "e1g1 a6e2"}, {0, kKiwipete, "e1g1 a6e2", {}, {}, {}}},
+      {{"63", "startpos", ""}, {63, "startpos", "", {}, {}, {}}},
+      {{"007", "startpos"}, {7, "startpos", "", {}, {}, {}}},
       // Options before, between and after the positional arguments.
       {{"--memory", "2048", "6", "--threads", "3", kKiwipete, "--device", "1", "e2a6"},
        {6, kKiwipete, "e2a6", 2048, 3u, 1}},
@@ -39,12 +39,17 @@ TEST(PerftOptions, GoodArguments) {
       {{"--threads", "4294967295", "--device", "2147483647", "1", "startpos"},
        {1, "startpos", "", {}, 4294967295u, 2147483647}},
       // The last of a repeated option counts.
-      {{"--threads", "2", "--threads", "8", "3", "startpos"}, {3, "startpos", "", {}, 8u, 0}},
+      {{"--threads", "2", "--threads", "8", "3", "startpos"}, {3, "startpos", "", {}, 8u, {}}},
       // A lone "-" is no option.
-      {{"2", "startpos", "-"}, {2, "startpos", "-", {}, {}, 0}},
+      {{"2", "startpos", "-"}, {2, "startpos", "-", {}, {}, {}}},
       // Flags take no value: the next argument is DEPTH.
-      {{"--no-merge", "3", "--stats", "startpos"}, {3, "startpos", "", {}, {}, 0, false, true}},
-      {{"--stats", "3", "startpos"}, {3, "startpos", "", {}, {}, 0, true, true}},
+      {{"--no-merge", "3", "--stats", "startpos"}, {3, "startpos", "", {}, {}, {}, false, true}},
+      {{"--stats", "3", "startpos"}, {3, "startpos", "", {}, {}, {}, true, true}},
+      // A checkpoint file and the units may look like anything but an option.
+      {{"--checkpoint", "run.ckpt", "--units", "1048576", "8", "startpos"},
+       {8, "startpos", "", {}, {}, {}, true, false, "run.ckpt", 1048576u}},
+      {{"9", "--units", "1", "startpos", "--checkpoint", "-5"},
+       {9, "startpos", "", {}, {}, {}, true, false, "-5", 1u}},
   };
   for (const GoodCase& c : cases) {
     std::ostringstream usage;
@@ -59,6 +64,8 @@ TEST(PerftOptions, GoodArguments) {
     EXPECT_EQ(options->device, c.expected.device) << c.args.front();
     EXPECT_EQ(options->merge, c.expected.merge) << c.args.front();
     EXPECT_EQ(options->stats, c.expected.stats) << c.args.front();
+    EXPECT_EQ(options->checkpoint, c.expected.checkpoint) << c.args.front();
+    EXPECT_EQ(options->units, c.expected.units) << c.args.front();
   }
 }
 
@@ -85,6 +92,10 @@ TEST(PerftOptions, Errors) {
       {{"-t", "2", "5", "startpos"}, "unknown option: -t"},
       {{"5", "startpos", "--memory"}, "missing value for --memory"},
       {{"5", "startpos", "--device"}, "missing value for --device"},
+      {{"5", "startpos", "--checkpoint"}, "missing value for --checkpoint"},
+      {{"--checkpoint", "", "5", "startpos"}, "--checkpoint: expected a file name, got ''"},
+      {{"--units", "0", "5", "startpos"}, "--units: expected a positive number of work units, got '0'"},
+      {{"--units", "1048577", "5", "startpos"}, "--units: 1048577 is too large, at most 1048576"},
       // Options are checked as they come, the positional arguments after.
       {{"x", "--threads", "0"}, "--threads: expected a positive number of threads, got '0'"},
       {{"x", "startpos"}, "DEPTH: expected a number of plies from 0 to 63, got 'x'"},

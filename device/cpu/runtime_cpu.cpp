@@ -226,6 +226,11 @@ Error SetDevice(unsigned device) {
   return device == 0 ? kSuccess : standin::kErrorInvalidDevice;
 }
 
+Error GetDeviceCount(unsigned* count) {
+  *count = 1;
+  return kSuccess;
+}
+
 Error SetWorkerThreads(unsigned threads) {
   return standin::SetWorkerCount(threads) ? kSuccess : standin::kErrorInvalidValue;
 }

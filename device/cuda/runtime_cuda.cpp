@@ -61,6 +61,13 @@ Error EventDestroy(Event* event) { return cudaEventDestroy(Native(event)); }
 
 Error SetDevice(unsigned device) { return cudaSetDevice(static_cast<int>(device)); }
 
+Error GetDeviceCount(unsigned* count) {
+  int devices = 0;
+  const Error error = cudaGetDeviceCount(&devices);
+  *count = error == kSuccess ? static_cast<unsigned>(devices) : 0;
+  return error;
+}
+
 Error SetWorkerThreads(unsigned) { return kSuccess; }
 
 Error AdviseRandomAccess(void*, std::size_t) { return kSuccess; }

@@ -1,0 +1,202 @@
+#include "perft/checkpoint.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+constexpr const char* kHeader = "varnock-perft checkpoint 1";
+
+// FNV-1a, 64 bits: enough to tell a damaged file from a whole one.
+std::uint64_t Checksum(const std::string& text) {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (const char c : text) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3ULL;
+  }
+  return hash;
+}
+
+std::string Hex(std::uint64_t value) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+  return text;
+}
+
+std::runtime_error Damaged(const std::string& path, const std::string& why) {
+  return std::runtime_error("checkpoint " + path + " is damaged (" + why +
+                            "): remove it to count from the start");
+}
+
+// Reads the lines of a checkpoint in order, each "<name> <value>".
+class LineReader {
+ public:
+  LineReader(const std::string& body, const std::string& path) : in_(body), path_(path) {}
+
+  // The value of the next line, which must be named `name`.
+  std::string Value(const std::string& name) {
+    std::string line;
+    if (!std::getline(in_, line)) throw Damaged(path_, "it ends before its " + name + " line");
+    ++number_;
+    if (line.rfind(name + " ", 0) != 0 && line != name)
+      throw Damaged(path_, "line " + std::to_string(number_) + " is not its " + name + " line");
+    return line.size() > name.size() ? line.substr(name.size() + 1) : std::string();
+  }
+
+  bool AtEnd() { return in_.peek() == std::char_traits<char>::eof(); }
+  int LineNumber() const { return number_; }
+
+ private:
+  std::istringstream in_;
+  const std::string& path_;
+  int number_ = 0;
+};
+
+// Decimal numbers separated by single spaces, at most `most` each.
+std::vector<PathCount> ReadNumbers(const std::string& text, PathCount most, const std::string& path,
+                                   int line) {
+  std::vector<PathCount> numbers;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    if (end == at) throw Damaged(path, "line " + std::to_string(line) + " does not read");
+    PathCount value = 0;
+    for (std::size_t i = at; i < end; ++i) {
+      const char c = text[i];
+      if (c < '0' || c > '9' || value > (most - static_cast<unsigned>(c - '0')) / 10)
+        throw Damaged(path, "line " + std::to_string(line) + " does not read");
+      value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    numbers.push_back(value);
+    at = end + 1;
+  }
+  return numbers;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+void WriteAll(int fd, const std::string& text, const std::string& path) {
+  for (std::size_t at = 0; at < text.size();) {
+    const ssize_t written = ::write(fd, text.data() + at, text.size() - at);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) throw std::runtime_error("cannot write checkpoint " + path + ": " +
+                                              std::strerror(errno));
+    at += static_cast<std::size_t>(written);
+  }
+}
+
+}  // namespace
+
+std::string DescribeCount(const CountIdentity& count) {
+  return "depth " + std::to_string(count.depth) + " of '" + count.fen + "' after '" +
+         count.moves + "', " + (count.merged ? "merged" : "not merged");
+}
+
+std::string CheckpointText(const Checkpoint& checkpoint) {
+  std::string text = std::string(kHeader) + "\n";
+  text += "fen " + checkpoint.count.fen + "\n";
+  text += "moves " + checkpoint.count.moves + "\n";
+  text += "depth " + std::to_string(checkpoint.count.depth) + "\n";
+  text += std::string("counter ") + (checkpoint.count.merged ? "merged" : "unmerged") + "\n";
+  text += "roots";
+  for (const std::string& move : checkpoint.count.root_moves) text += " " + move;
+  text += "\n";
+  text += "units " + std::to_string(checkpoint.units) + "\n";
+  text += "cut " + std::to_string(checkpoint.cut) + "\n";
+  for (const auto& [unit, counts] : checkpoint.finished) {
+    text += "unit " + std::to_string(unit);
+    for (const PathCount count : counts) text += " " + PathCountText(count);
+    text += "\n";
+  }
+  return text + "checksum " + Hex(Checksum(text)) + "\n";
+}
+
+Checkpoint ParseCheckpoint(const std::string& text, const std::string& path) {
+  // The checksum line is last; everything before it is what it sums.
+  const std::size_t last = text.rfind("checksum ");
+  if (last == std::string::npos || (last > 0 && text[last - 1] != '\n'))
+    throw Damaged(path, "it has no checksum line, so it may be cut short");
+  const std::string body = text.substr(0, last);
+  if (text.substr(last) != "checksum " + Hex(Checksum(body)) + "\n")
+    throw Damaged(path, "its checksum does not match its contents");
+
+  LineReader lines(body, path);
+  if (lines.Value("varnock-perft") != "checkpoint 1")
+    throw Damaged(path, "it is not a varnock-perft checkpoint of this version");
+  Checkpoint checkpoint;
+  checkpoint.count.fen = lines.Value("fen");
+  checkpoint.count.moves = lines.Value("moves");
+  const auto number = [&](const std::string& name, PathCount most) {
+    const std::vector<PathCount> values = ReadNumbers(lines.Value(name), most, path,
+                                                      lines.LineNumber());
+    if (values.size() != 1) throw Damaged(path, "its " + name + " line does not read");
+    return values[0];
+  };
+  checkpoint.count.depth = static_cast<int>(number("depth", 1000));
+  const std::string counter = lines.Value("counter");
+  if (counter != "merged" && counter != "unmerged")
+    throw Damaged(path, "its counter line does not read");
+  checkpoint.count.merged = counter == "merged";
+  checkpoint.count.root_moves = Words(lines.Value("roots"));
+  checkpoint.units = static_cast<std::uint32_t>(number("units", 0xFFFFFFFFu));
+  const std::string cut = lines.Value("cut");
+  checkpoint.cut = cut == "-1" ? -1 : static_cast<int>(ReadNumbers(cut, 1000, path,
+                                                                   lines.LineNumber())[0]);
+  const PathCount most = ~PathCount{0};
+  while (!lines.AtEnd()) {
+    const std::vector<PathCount> values =
+        ReadNumbers(lines.Value("unit"), most, path, lines.LineNumber());
+    if (values.size() != checkpoint.count.root_moves.size() + 1 || values[0] >= checkpoint.units ||
+        !checkpoint.finished.emplace(static_cast<std::uint32_t>(values[0]),
+                                     std::vector<PathCount>(values.begin() + 1, values.end()))
+             .second)
+      throw Damaged(path, "line " + std::to_string(lines.LineNumber()) + " is not a unit's counts");
+  }
+  return checkpoint;
+}
+
+std::optional<Checkpoint> ReadCheckpoint(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (errno == ENOENT) return std::nullopt;
+    throw std::runtime_error("cannot read checkpoint " + path + ": " + std::strerror(errno));
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) throw std::runtime_error("cannot read checkpoint " + path);
+  return ParseCheckpoint(text.str(), path);
+}
+
+void WriteCheckpoint(const std::string& path, const Checkpoint& checkpoint) {
+  const std::string temporary = path + ".new";
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0)
+    throw std::runtime_error("cannot write checkpoint " + path + ": " + temporary + ": " +
+                             std::strerror(errno));
+  try {
+    WriteAll(fd, CheckpointText(checkpoint), path);
+    if (::fsync(fd) != 0)
+      throw std::runtime_error("cannot write checkpoint " + path + ": " + std::strerror(errno));
+  } catch (...) {
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    throw;
+  }
+  if (::close(fd) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    const std::string why = std::strerror(errno);
+    ::unlink(temporary.c_str());
+    throw std::runtime_error("cannot write checkpoint " + path + ": " + why);
+  }
+}
