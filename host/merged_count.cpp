@@ -313,19 +313,19 @@ void MergedCounter::CountBelow(const PlacedLevel& parents, int level, std::uint3
           static_cast<double>(rows) / static_cast<double>(std::max<std::uint64_t>(1, pass.parents));
       const double rows_seen = static_cast<double>(std::min(pass.rows, pass_rows)) * scale;
       const double entries_seen = static_cast<double>(std::min(pass.entries, pass_entries)) * scale;
-      if (cut_pending_) {
-        // The one pass planned does not hold the level: the units are cut here,
-        // sized from what the pass saw.
-        rates.rows_per_child *= std::max(1.0, rows_seen / planned.rows);
-        rates.entries_per_row =
-            std::max(rates.entries_per_row, entries_seen / std::max(1.0, rows_seen));
-        return CountUnitsBelow(parents, level, first, rows, plies, share);
-      }
       std::uint64_t parts = ranges_for(rows_seen, entries_seen);
       if (pass_rows == max_rows || pass_entries == max_entries) {
         if (piece.first == piece.last)
           throw std::runtime_error("more distinct positions share one hash than a level holds");
         parts = std::max<std::uint64_t>(parts, 2);
+      }
+      if (cut_pending_ && parts > 1) {
+        // The level does not fit one pass after all: the units are cut here,
+        // sized from what the pass saw.
+        rates.rows_per_child *= std::max(1.0, rows_seen / planned.rows);
+        rates.entries_per_row =
+            std::max(rates.entries_per_row, entries_seen / std::max(1.0, rows_seen));
+        return CountUnitsBelow(parents, level, first, rows, plies, share);
       }
       plan(piece, std::max(rows_seen, 1.25 * planned.rows),
            std::max(entries_seen, 1.25 * planned.entries), parts, ranges);

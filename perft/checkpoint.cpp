@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr const char* kHeader = "varnock-perft checkpoint 1";
-
 // FNV-1a, 64 bits: enough to tell a damaged file from a whole one.
 std::uint64_t Checksum(const std::string& text) {
   std::uint64_t hash = 0xcbf29ce484222325ULL;
@@ -105,22 +103,28 @@ std::string DescribeCount(const CountIdentity& count) {
 }
 
 std::string CheckpointText(const Checkpoint& checkpoint) {
-  std::string text = std::string(kHeader) + "\n";
-  text += "fen " + checkpoint.count.fen + "\n";
-  text += "moves " + checkpoint.count.moves + "\n";
-  text += "depth " + std::to_string(checkpoint.count.depth) + "\n";
-  text += std::string("counter ") + (checkpoint.count.merged ? "merged" : "unmerged") + "\n";
-  text += "roots";
-  for (const std::string& move : checkpoint.count.root_moves) text += " " + move;
-  text += "\n";
-  text += "units " + std::to_string(checkpoint.units) + "\n";
-  text += "cut " + std::to_string(checkpoint.cut) + "\n";
+  std::string text;
+  const auto line = [&text](const std::string& name, const std::string& value) {
+    text.append(name).append(" ").append(value).append("\n");
+  };
+  line("varnock-perft", "checkpoint 1");
+  line("fen", checkpoint.count.fen);
+  line("moves", checkpoint.count.moves);
+  line("depth", std::to_string(checkpoint.count.depth));
+  line("counter", checkpoint.count.merged ? "merged" : "unmerged");
+  std::string moves;
+  for (const std::string& move : checkpoint.count.root_moves)
+    moves.append(moves.empty() ? "" : " ").append(move);
+  line("roots", moves);
+  line("units", std::to_string(checkpoint.units));
+  line("cut", std::to_string(checkpoint.cut));
   for (const auto& [unit, counts] : checkpoint.finished) {
-    text += "unit " + std::to_string(unit);
-    for (const PathCount count : counts) text += " " + PathCountText(count);
-    text += "\n";
+    std::string numbers = std::to_string(unit);
+    for (const PathCount count : counts) numbers.append(" ").append(PathCountText(count));
+    line("unit", numbers);
   }
-  return text + "checksum " + Hex(Checksum(text)) + "\n";
+  line("checksum", Hex(Checksum(text)));
+  return text;
 }
 
 Checkpoint ParseCheckpoint(const std::string& text, const std::string& path) {
