@@ -25,6 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(options->depth >= 0 && options->depth <= kMaxPerftDepth);
     Require(!options->memory_mib || *options->memory_mib >= 1);
     Require(!options->threads || *options->threads >= 1);
+    Require(!options->units || (*options->units >= 1 && *options->units <= (1u << 20)));
+    Require(!options->checkpoint || !options->checkpoint->empty());
   } catch (const std::runtime_error& error) {
     Require(usage.str().empty() && error.what()[0] != '\0');
   }

@@ -75,15 +75,6 @@ void RequireBudget(std::uint64_t budget_bytes, std::uint64_t minimum_bytes, std:
                            std::to_string((minimum_bytes + (1 << 20) - 1) >> 20) + " MiB needed)");
 }
 
-std::string PathCountText(PathCount count) {
-  std::string text;
-  do {
-    text.insert(text.begin(), static_cast<char>('0' + static_cast<int>(count % 10)));
-    count /= 10;
-  } while (count != 0);
-  return text;
-}
-
 std::vector<Position> ConveyorChildren(const Position& position) {
   constexpr std::uint32_t kMaxChildren = 256;  // no position has more than 218 moves
   const DeviceBuffer<RampBits> parent(1, "alloc perft position");

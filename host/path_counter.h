@@ -65,7 +65,14 @@ class PathCounter {
 void RequireBudget(std::uint64_t budget_bytes, std::uint64_t minimum_bytes, std::uint64_t levels);
 
 // Decimal text of a path count.
-std::string PathCountText(PathCount count);
+inline std::string PathCountText(PathCount count) {
+  std::string text;
+  do {
+    text.insert(text.begin(), static_cast<char>('0' + static_cast<int>(count % 10)));
+    count /= 10;
+  } while (count != 0);
+  return text;
+}
 
 // Every child of `position` in the generator's order, expanded on the device.
 std::vector<Position> ConveyorChildren(const Position& position);

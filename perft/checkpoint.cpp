@@ -123,8 +123,11 @@ std::string CheckpointText(const Checkpoint& checkpoint) {
     for (const PathCount count : counts) numbers.append(" ").append(PathCountText(count));
     line("unit", numbers);
   }
-  line("checksum", Hex(Checksum(text)));
-  return text;
+  return SealCheckpointText(text);
+}
+
+std::string SealCheckpointText(const std::string& body) {
+  return body + "checksum " + Hex(Checksum(body)) + "\n";
 }
 
 Checkpoint ParseCheckpoint(const std::string& text, const std::string& path) {
@@ -133,7 +136,7 @@ Checkpoint ParseCheckpoint(const std::string& text, const std::string& path) {
   if (last == std::string::npos || (last > 0 && text[last - 1] != '\n'))
     throw Damaged(path, "it has no checksum line, so it may be cut short");
   const std::string body = text.substr(0, last);
-  if (text.substr(last) != "checksum " + Hex(Checksum(body)) + "\n")
+  if (text != SealCheckpointText(body))
     throw Damaged(path, "its checksum does not match its contents");
 
   LineReader lines(body, path);

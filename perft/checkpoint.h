@@ -32,6 +32,9 @@ struct Checkpoint {
 // The file's text, its checksum line last.
 std::string CheckpointText(const Checkpoint& checkpoint);
 
+// `body` followed by the line of its checksum.
+std::string SealCheckpointText(const std::string& body);
+
 // Reads text written by CheckpointText. Throws std::runtime_error naming
 // `path` and what is wrong when the text is damaged: truncated, a checksum
 // that does not match, a line that does not read.
