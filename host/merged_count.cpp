@@ -11,10 +11,11 @@
 namespace {
 
 // Words of the arena (8 bytes each) per row and per path entry: the row,
-// its list head and two hash slots; the entry and two slots.
+// its list head, its child ranges and two hash slots; the entry and two
+// slots.
 constexpr std::uint64_t kRowWords = sizeof(RampBits) / 8;
 constexpr std::uint64_t kEntryWords = sizeof(PathEntry) / 8;
-constexpr std::uint64_t kWordsPerRow = kRowWords + 1 + 2;
+constexpr std::uint64_t kWordsPerRow = kRowWords + 2 + 2;
 constexpr std::uint64_t kWordsPerEntry = kEntryWords + 2;
 // No position has more than 218 legal moves, nor a count more roots.
 constexpr std::uint64_t kMinLevelRows = 256;
@@ -64,6 +65,11 @@ std::vector<HashRange> SplitRange(const HashRange& range, std::uint64_t parts) {
   return ranges;
 }
 
+// Rows not expanded yet may have children anywhere.
+void ClearChildRanges(const MergeLevel& level, std::uint64_t rows) {
+  CheckDevice(gpu::Memset(level.child_ranges, 0xFF, rows * 8), "clear perft child ranges");
+}
+
 std::uint64_t CeilRatio(double value, double by) {
   return static_cast<std::uint64_t>(std::ceil(value / by));
 }
@@ -72,7 +78,7 @@ std::uint64_t CeilRatio(double value, double by) {
 
 std::uint64_t MergedCounter::MinimumBudget(int max_depth) {
   const std::uint64_t root_words =
-      Aligned(kMinLevelRows * (kRowWords + 1) + 3) + kMinLevelEntries * kEntryWords;
+      Aligned(kMinLevelRows * (kRowWords + 2) + 3) + kMinLevelEntries * kEntryWords;
   return (root_words + StoredLevels(max_depth) * kMinLevelWords + 2 * kMaxMergeRoots +
           kCounterWords) *
          8;
@@ -98,12 +104,14 @@ MergedCounter::PlacedLevel MergedCounter::Place(std::uint64_t begin, std::uint64
                                                 std::uint64_t entries) const {
   unsigned long long* base = arena_.data() + Aligned(begin);
   unsigned long long* heads = base + rows * kRowWords;
+  unsigned long long* child_ranges = heads + rows;
   unsigned long long* entry_words = arena_.data() + Aligned(static_cast<std::uint64_t>(
-                                                        heads + rows - arena_.data()));
+                                                        child_ranges + rows - arena_.data()));
   unsigned long long* row_slots = entry_words + entries * kEntryWords;
   unsigned long long* entry_slots = row_slots + 2 * rows;
   const MergeLevel level{reinterpret_cast<RampBits*>(base),
                          heads,
+                         child_ranges,
                          static_cast<unsigned int>(rows),
                          reinterpret_cast<PathEntry*>(entry_words),
                          static_cast<unsigned int>(entries),
@@ -163,6 +171,7 @@ void MergedCounter::CountUnits(const std::vector<Position>& roots, int depth, st
   CheckDevice(gpu::CopyToDevice(l0.heads, heads.data(), heads.size() * 8), "upload perft roots");
   CheckDevice(gpu::CopyToDevice(l0.entries, entries.data(), entries.size() * sizeof(PathEntry)),
               "upload perft roots");
+  ClearChildRanges(l0, roots_);
   done_ = 0;
   paths_done_ = 0;
   progress_ = &progress;
@@ -342,6 +351,7 @@ void MergedCounter::CountBelow(const PlacedLevel& parents, int level, std::uint3
       rates.entries_per_row = static_cast<double>(pass.entries) / static_cast<double>(pass.rows);
       rates.observed = true;
     }
+    ClearChildRanges(next.level, pass.rows);
     CountBelow(next, level + 1, 0, static_cast<std::uint32_t>(pass.rows), plies - 1,
                share * RangeShare(piece) / RangeShare(range), {0, ~0ULL});
   }

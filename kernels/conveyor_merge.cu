@@ -10,14 +10,20 @@ __device__ void ConveyorExpandMergeImpl(const MergeLevel& parents, unsigned int 
                                         unsigned int n, const MergeLevel& out,
                                         const HashRange& range) {
   TemplatedMergeEmit emit{{}, parents, out, range};
+  const unsigned long long wanted = ChildRangeBits(range);
   unsigned long long done = 0;
   ForEachGridIndex(n, [&](unsigned int i) {
     // Once the level has overflowed, the pass is redone on narrower ranges:
     // the rest of its work would be thrown away.
     if (AtomicLoadAcquire(&out.counters[kMergeFull]) != 0) return;
-    emit.parent_entries = parents.heads[first + i];
-    TemplatedMergeEmitChildren<Hi>(TemplatedUnpackRamp(parents.rows[first + i]), emit);
     ++done;
+    // A parent expanded before with no child in the range has nothing here.
+    if (parents.child_ranges != nullptr && (parents.child_ranges[first + i] & wanted) == 0)
+      return;
+    emit.parent_entries = parents.heads[first + i];
+    emit.child_ranges = 0;
+    TemplatedMergeEmitChildren<Hi>(TemplatedUnpackRamp(parents.rows[first + i]), emit);
+    if (parents.child_ranges != nullptr) parents.child_ranges[first + i] = emit.child_ranges;
   });
   AddToCounter(&out.counters[kMergeChildrenRouted], emit.routed);
   AddToCounter(&out.counters[kMergeParentsDone], done);

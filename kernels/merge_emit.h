@@ -27,6 +27,7 @@ struct TemplatedMergeEmit : ForwardingCallback<TemplatedMergeEmit> {
   MergeLevel out;
   HashRange range;
   unsigned long long parent_entries = kNoPathEntry;  // the first entry of the parent's list
+  unsigned long long child_ranges = 0;               // the parent's, as its children come
   unsigned long long routed = 0;
 
   // A child outside the range costs a hash and no memory access.
@@ -34,6 +35,7 @@ struct TemplatedMergeEmit : ForwardingCallback<TemplatedMergeEmit> {
   __device__ __forceinline__ void Add(const Board& child, unsigned long long child_ep) {
     const RampBits row = CanonicalRow(child, child_ep, TemplatedStatusByte<S>());
     const unsigned long long hash = RowHash(row);
+    child_ranges |= ChildRangeBit(hash);
     if (!InHashRange(hash, range)) return;
     ++routed;
     MergeChild(*this, row, hash);

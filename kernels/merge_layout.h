@@ -30,6 +30,10 @@ struct alignas(32) PathEntry {
 struct MergeLevel {
   RampBits* rows;
   unsigned long long* heads;  // per row: its first entry, kNoPathEntry for none
+  // Per row, or null: bit b is set when a child's hash has b as its top six
+  // bits (all ones until the row is expanded), so a pass over a hash range
+  // skips the rows with no child in it.
+  unsigned long long* child_ranges;
   unsigned int row_capacity;
   PathEntry* entries;
   unsigned int entry_capacity;
@@ -49,6 +53,18 @@ struct HashRange {
   unsigned long long first;
   unsigned long long last;
 };
+
+// The bits of MergeLevel::child_ranges that `range` overlaps.
+inline constexpr unsigned long long ChildRangeBits(const HashRange& range) {
+  const unsigned long long low = range.first >> 58, high = range.last >> 58;
+  const unsigned long long up_to_high = high == 63 ? ~0ULL : (1ULL << (high + 1)) - 1;
+  return up_to_high & ~((1ULL << low) - 1);
+}
+
+// The bit of MergeLevel::child_ranges that `hash` sets.
+inline constexpr unsigned long long ChildRangeBit(unsigned long long hash) {
+  return 1ULL << (hash >> 58);
+}
 
 // Counter words of a merge pass, each on a cache line of its own: the
 // claim counters are hot, and the full flag is read by every parent.

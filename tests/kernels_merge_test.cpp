@@ -11,7 +11,9 @@
 #include "device/runtime.h"
 #include "kernels/grid_stride.h"
 #include "kernels/merge_insert.h"
+#include "host/conveyor_launch.h"
 #include "kernels_test_support.h"
+#include "movegen/host_generator.h"
 
 namespace {
 
@@ -33,27 +35,32 @@ RampBits RowOf(const char* fen) {
 // A level of `capacity` rows and entries, and what was merged into it.
 struct MergedLevel {
   std::vector<RampBits> rows;
-  std::vector<unsigned long long> heads;
+  std::vector<unsigned long long> heads, child_ranges;
   std::vector<PathEntry> entries;
   std::vector<unsigned long long> row_slots, entry_slots, counters;
 
   explicit MergedLevel(unsigned capacity)
-      : rows(capacity), heads(capacity), entries(capacity), row_slots(2 * capacity, ~0ULL),
-        entry_slots(2 * capacity, ~0ULL), counters(kMergeCounterWords, 0) {}
+      : rows(capacity), heads(capacity), child_ranges(capacity, ~0ULL), entries(capacity),
+        row_slots(2 * capacity, ~0ULL), entry_slots(2 * capacity, ~0ULL),
+        counters(kMergeCounterWords, 0) {}
+
+  MergeLevel View() {
+    const auto capacity = static_cast<unsigned>(rows.size());
+    return {rows.data(),
+            heads.data(),
+            child_ranges.data(),
+            capacity,
+            entries.data(),
+            capacity,
+            {row_slots.data(), row_slots.size()},
+            {entry_slots.data(), entry_slots.size()},
+            counters.data()};
+  }
 
   void Insert(const std::vector<RampBits>& in, const std::vector<unsigned>& roots,
               const std::vector<unsigned long long>& in_paths, gpu::Dim3 grid) {
-    const auto capacity = static_cast<unsigned>(rows.size());
-    const MergeLevel level{rows.data(),
-                           heads.data(),
-                           capacity,
-                           entries.data(),
-                           capacity,
-                           {row_slots.data(), row_slots.size()},
-                           {entry_slots.data(), entry_slots.size()},
-                           counters.data()};
     gpu::Launch(InsertRowsKernel, grid, kernels_test::kBlock, in.data(), roots.data(),
-                in_paths.data(), static_cast<unsigned>(in.size()), level);
+                in_paths.data(), static_cast<unsigned>(in.size()), View());
     ASSERT_EQ(gpu::GetLastError(), gpu::kSuccess);
   }
 
@@ -153,6 +160,54 @@ TEST(MergeInsert, OverflowIsCountedNotLost) {
   MergedLevel level(2);
   level.Insert(in, {0, 0, 0, 0}, {1, 1, 1, 1}, gpu::Dim3{1, 1, 1});
   EXPECT_GT(level.Rows(), 2u);
+}
+
+// A merge pass records, for each parent it expands, which of the 64 hash
+// ranges its children fall in; a later pass skips the parents with no child
+// in its range, and loses nothing by it.
+class MergeExpand : public kernels_test::KernelTest {};
+
+TEST_F(MergeExpand, ChildRangesRecordWhereChildrenGoAndSkipTheRest) {
+  const Position start = PositionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  MergedLevel parents(32);
+  std::vector<std::vector<Position>> children;
+  unsigned n = 0;
+  for (const GeneratedChild& child : HostChildren(start)) {
+    parents.rows[n] = CanonicalRow(child.position.board, child.position.ep_mask,
+                                   child.position.status);
+    parents.heads[n] = n;
+    parents.entries[n] = {n << 8, 1, kNoPathEntry, 0};
+    children.emplace_back();
+    for (const GeneratedChild& grandchild : HostChildren(child.position))
+      children.back().push_back(grandchild.position);
+    ++n;
+  }
+  const MergeLevel parent_level = parents.View();
+  const auto merge = [&](const HashRange& range) {
+    MergedLevel out(1024);
+    LaunchExpandMerge({&parent_level, 0, n, false}, out.View(), range);
+    EXPECT_EQ(gpu::GetLastError(), gpu::kSuccess);
+    return out.Rows();
+  };
+  EXPECT_EQ(merge({0, ~0ULL}), 400u);
+  std::uint64_t in_low_half = 0;
+  for (unsigned i = 0; i < n; ++i) {
+    unsigned long long expected = 0;
+    for (const Position& c : children[i]) {
+      const unsigned long long hash = RowHash(CanonicalRow(c.board, c.ep_mask, c.status));
+      expected |= ChildRangeBit(hash);
+      in_low_half += hash >> 63 == 0;
+    }
+    EXPECT_EQ(parents.child_ranges[i], expected) << "parent " << i;
+  }
+  // Parents with no child in the low half skip it and the half is whole;
+  // a parent marked as having no child anywhere is skipped.
+  for (unsigned i = 0; i < n; ++i) parents.child_ranges[i] &= ~ChildRangeBits({0, ~0ULL >> 1});
+  EXPECT_EQ(merge({0, ~0ULL >> 1}), 0u);
+  for (unsigned i = 0; i < n; ++i) parents.child_ranges[i] = ~0ULL;
+  EXPECT_EQ(merge({0, ~0ULL >> 1}), in_low_half);
+  parents.child_ranges[0] = 0;
+  EXPECT_EQ(merge({0, ~0ULL}), 400u - children[0].size());
 }
 
 }  // namespace
