@@ -44,6 +44,11 @@ Error SetDevice(unsigned device);
 // The number of GPUs this process sees (the stand-in's one).
 Error GetDeviceCount(unsigned* count);
 
+// Bytes of the current device's last-level cache, 0 when unknown: the L2 of
+// a GPU; the host's L3 (else L2) for the stand-in. Random accesses confined
+// to that many bytes run at the cache's speed, not the memory's.
+Error GetCacheBytes(std::size_t* bytes);
+
 // Tells the device that kernels read and write the block at random, a few
 // words at a time (hash tables). The CPU stand-in backs it with huge pages
 // where the system has them, so such reads miss the TLB far less; a GPU's

@@ -31,8 +31,14 @@ constexpr std::uint64_t kCounterWords = kMergeCounterWords;
 // still fits.
 constexpr double kPassFill = 0.8;
 // Beyond this many hash ranges for one set of parents, the parents are
-// split instead: every range pass expands all of its parents again.
-constexpr std::uint64_t kMaxRangesPerParents = 8;
+// split instead: every range pass expands again those of its parents with
+// children in its range.
+constexpr std::uint64_t kMaxRangesPerParents = 32;
+// A pass of the deepest level is kept within half the device's cache (and
+// at least this): its inserts, the bulk of merging, then hit the cache.
+// Depth 9 of the start position ran 6% faster in passes of a quarter GiB
+// than in one pass of two GiB, on a host with a 480 MiB L3.
+constexpr std::uint64_t kMinDeepestPassBytes = std::uint64_t{16} << 20;
 
 std::uint64_t Aligned(std::uint64_t word) { return (word + 3) & ~std::uint64_t{3}; }
 
@@ -92,6 +98,10 @@ MergedCounter::MergedCounter(std::uint64_t budget_bytes, int max_depth) {
                                             "alloc perft levels");
   // The hash slots and rows are read at random.
   CheckDevice(gpu::AdviseRandomAccess(arena_.data(), arena_.size() * 8), "advise perft levels");
+  std::size_t cache_bytes = 0;
+  CheckDevice(gpu::GetCacheBytes(&cache_bytes), "query device cache");
+  if (cache_bytes != 0)
+    deepest_pass_words_ = std::max<std::uint64_t>(cache_bytes / 2, kMinDeepestPassBytes) / 8;
   tallies_.resize(StoredLevels(max_depth) + 1);
   rates_.resize(tallies_.size());
 }
@@ -255,7 +265,8 @@ void MergedCounter::CountBelow(const PlacedLevel& parents, int level, std::uint3
   MergeTally& tally = tallies_[static_cast<std::size_t>(level) + 1];
   // The most rows and entries the room holds, in the proportion last seen;
   // the alignment of the level and of its entries takes up to six words.
-  const std::uint64_t usable = room - 6;
+  const std::uint64_t usable =
+      (plies - 1 == kCountedPlies ? std::min(room, deepest_pass_words_) : room) - 6;
   const double entries_per_row = std::max(1.0, 1.25 * rates.entries_per_row);
   const std::uint64_t max_rows = std::min<std::uint64_t>(
       kMaxLevelItems, static_cast<std::uint64_t>(static_cast<double>(usable) /

@@ -108,4 +108,5 @@ class MergedCounter : public PathCounter {
   std::uint32_t units_ = 1;
   bool cut_pending_ = false;
   PathCount paths_done_ = 0;  // in the units finished here
+  std::uint64_t deepest_pass_words_ = ~std::uint64_t{0};  // the most a deepest pass takes
 };

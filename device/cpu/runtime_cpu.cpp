@@ -1,6 +1,8 @@
 // The CPU stand-in for the runtime interface: device memory is host memory,
 // copies and fills are synchronous, a launch runs the whole grid before it
 // returns, and events read a steady clock.
+#include <unistd.h>
+
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -224,6 +226,13 @@ Error EventDestroy(Event* event) {
 
 Error SetDevice(unsigned device) {
   return device == 0 ? kSuccess : standin::kErrorInvalidDevice;
+}
+
+Error GetCacheBytes(std::size_t* bytes) {
+  long size = sysconf(_SC_LEVEL3_CACHE_SIZE);
+  if (size <= 0) size = sysconf(_SC_LEVEL2_CACHE_SIZE);
+  *bytes = size > 0 ? static_cast<std::size_t>(size) : 0;
+  return kSuccess;
 }
 
 Error GetDeviceCount(unsigned* count) {

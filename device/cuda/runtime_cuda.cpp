@@ -61,6 +61,14 @@ Error EventDestroy(Event* event) { return cudaEventDestroy(Native(event)); }
 
 Error SetDevice(unsigned device) { return cudaSetDevice(static_cast<int>(device)); }
 
+Error GetCacheBytes(std::size_t* bytes) {
+  int device = 0, size = 0;
+  Error error = cudaGetDevice(&device);
+  if (error == kSuccess) error = cudaDeviceGetAttribute(&size, cudaDevAttrL2CacheSize, device);
+  *bytes = error == kSuccess && size > 0 ? static_cast<std::size_t>(size) : 0;
+  return error;
+}
+
 Error GetDeviceCount(unsigned* count) {
   int devices = 0;
   const Error error = cudaGetDeviceCount(&devices);
