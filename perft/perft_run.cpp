@@ -147,6 +147,36 @@ PreparedRun Prepare(const PerftOptions& options, const WorkTeam& team) {
   return run;
 }
 
+// Counts the root moves' subtrees cut into work units that the processes of
+// `team` share. Returns, on rank 0, the ledger that holds every unit's
+// counts (resumed from the checkpoint, when there is one); null elsewhere.
+std::unique_ptr<UnitLedger> CountInUnits(const PerftOptions& options, const PreparedRun& run,
+                                         bool merged, PathCounter& counter, WorkTeam& team,
+                                         std::ostream& log, ProgressLine& progress) {
+  const int depth = options.depth - 1;
+  std::unique_ptr<UnitLedger> ledger;
+  if (team.Rank() == 0) {
+    CountIdentity identity{options.fen, options.moves, options.depth, merged, {}};
+    for (const Position& child : run.children)
+      identity.root_moves.push_back(UciMoveText(run.root, child));
+    ledger = std::make_unique<UnitLedger>(
+        identity, options.units, options.checkpoint, [&](std::uint32_t requested) {
+          return counter.UnitCount(run.children.size(), depth, requested);
+        });
+    if (ledger->Resumed() != 0)
+      log << "varnock-perft: resuming from " << *options.checkpoint << ": " << ledger->Resumed()
+          << " of " << ledger->Units() << " work units already counted" << std::endl;
+  }
+  team.CountUnits(ledger.get(), [&](std::uint32_t units, WorkUnitSource& source,
+                                    const std::function<void()>& poll) {
+    counter.CountUnits(run.children, depth, units, source, [&](double share, PathCount so_far) {
+      poll();
+      progress.Show(share, so_far);
+    });
+  });
+  return ledger;
+}
+
 }  // namespace
 
 void RunPerft(const PerftOptions& options, std::ostream& out, std::ostream& log,
@@ -187,34 +217,14 @@ void RunPerft(const PerftOptions& options, std::ostream& out, std::ostream& log,
   ProgressLine progress(log, log_is_terminal, started);
   const bool in_units = options.checkpoint || options.units || team.Size() > 1;
   std::unique_ptr<UnitLedger> ledger;
-  if (children.empty()) {
-  } else if (!in_units) {
+  if (!children.empty() && in_units) {
+    ledger = CountInUnits(options, run, merge, *counter, team, log, progress);
+    if (team.Rank() != 0) return;
+    counts = ledger->Totals();
+  } else if (!children.empty()) {
     counts = counter->CountEach(
         children, options.depth - 1,
         [&](double share, PathCount so_far) { progress.Show(share, so_far); });
-  } else {
-    if (team.Rank() == 0) {
-      CountIdentity identity{options.fen, options.moves, options.depth, merge, {}};
-      for (const Position& child : children)
-        identity.root_moves.push_back(UciMoveText(run.root, child));
-      ledger = std::make_unique<UnitLedger>(
-          identity, options.units, options.checkpoint, [&](std::uint32_t requested) {
-            return counter->UnitCount(children.size(), options.depth - 1, requested);
-          });
-      if (ledger->Resumed() != 0)
-        log << "varnock-perft: resuming from " << *options.checkpoint << ": " << ledger->Resumed()
-            << " of " << ledger->Units() << " work units already counted" << std::endl;
-    }
-    team.CountUnits(ledger.get(), [&](std::uint32_t units, WorkUnitSource& source,
-                                      const std::function<void()>& poll) {
-      counter->CountUnits(children, options.depth - 1, units, source,
-                          [&](double share, PathCount so_far) {
-                            poll();
-                            progress.Show(share, so_far);
-                          });
-    });
-    if (team.Rank() != 0) return;
-    counts = ledger->Totals();
   }
   progress.Clear();
   const double seconds = Seconds(started);
