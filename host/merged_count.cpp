@@ -35,7 +35,8 @@ constexpr double kPassFill = 0.8;
 // children in its range.
 constexpr std::uint64_t kMaxRangesPerParents = 32;
 // A pass of the deepest level is kept within half the device's cache (and
-// at least this): its inserts, the bulk of merging, then hit the cache.
+// at least this) where the parents allow: its inserts, the bulk of merging,
+// then hit the cache.
 // Depth 9 of the start position ran 6% faster in passes of a quarter GiB
 // than in one pass of two GiB, on a host with a 480 MiB L3.
 constexpr std::uint64_t kMinDeepestPassBytes = std::uint64_t{16} << 20;
@@ -265,8 +266,7 @@ void MergedCounter::CountBelow(const PlacedLevel& parents, int level, std::uint3
   MergeTally& tally = tallies_[static_cast<std::size_t>(level) + 1];
   // The most rows and entries the room holds, in the proportion last seen;
   // the alignment of the level and of its entries takes up to six words.
-  const std::uint64_t usable =
-      (plies - 1 == kCountedPlies ? std::min(room, deepest_pass_words_) : room) - 6;
+  const std::uint64_t usable = room - 6;
   const double entries_per_row = std::max(1.0, 1.25 * rates.entries_per_row);
   const std::uint64_t max_rows = std::min<std::uint64_t>(
       kMaxLevelItems, static_cast<std::uint64_t>(static_cast<double>(usable) /
@@ -313,8 +313,18 @@ void MergedCounter::CountBelow(const PlacedLevel& parents, int level, std::uint3
     return;
   }
 
+  // The deepest level's passes are kept within the cache where that takes
+  // no more ranges than the parents may have: splitting them loses merging.
+  std::uint64_t ranges_planned = ranges_needed;
+  if (plies - 1 == kCountedPlies) {
+    const double words_expected = rows_expected * static_cast<double>(kWordsPerRow) +
+                                  entries_expected * static_cast<double>(kWordsPerEntry);
+    const std::uint64_t ranges_in_cache =
+        CeilRatio(words_expected, kPassFill * static_cast<double>(deepest_pass_words_));
+    ranges_planned = std::max(ranges_needed, std::min(ranges_in_cache, kMaxRangesPerParents));
+  }
   std::vector<PlannedRange> ranges;
-  plan(range, rows_expected, entries_expected, ranges_needed, ranges);
+  plan(range, rows_expected, entries_expected, ranges_planned, ranges);
   while (!ranges.empty()) {
     const PlannedRange planned = ranges.back();
     const HashRange piece = planned.range;
