@@ -53,8 +53,9 @@ std::vector<PathCount> PathCounter::CountEach(const std::vector<Position>& roots
     }
     if (side.empty()) continue;
     const double side_share = static_cast<double>(side.size()) / static_cast<double>(roots.size());
-    AllUnits units(UnitCount(side.size(), depth, 1), side.size());
-    CountUnits(side, depth, UnitCount(side.size(), depth, 1), units,
+    const std::uint32_t unit_count = UnitCount(side.size(), depth, 1);
+    AllUnits units(unit_count, side.size());
+    CountUnits(side, depth, unit_count, units,
                [&](double share, PathCount paths) {
                  if (progress) progress(share_before + share * side_share, paths_before + paths);
                });

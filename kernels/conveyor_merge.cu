@@ -18,12 +18,11 @@ __device__ void ConveyorExpandMergeImpl(const MergeLevel& parents, unsigned int 
     if (AtomicLoadAcquire(&out.counters[kMergeFull]) != 0) return;
     ++done;
     // A parent expanded before with no child in the range has nothing here.
-    if (parents.child_ranges != nullptr && (parents.child_ranges[first + i] & wanted) == 0)
-      return;
+    if ((parents.child_ranges[first + i] & wanted) == 0) return;
     emit.parent_entries = parents.heads[first + i];
     emit.child_ranges = 0;
     TemplatedMergeEmitChildren<Hi>(TemplatedUnpackRamp(parents.rows[first + i]), emit);
-    if (parents.child_ranges != nullptr) parents.child_ranges[first + i] = emit.child_ranges;
+    parents.child_ranges[first + i] = emit.child_ranges;
   });
   AddToCounter(&out.counters[kMergeChildrenRouted], emit.routed);
   AddToCounter(&out.counters[kMergeParentsDone], done);

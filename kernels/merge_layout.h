@@ -30,9 +30,9 @@ struct alignas(32) PathEntry {
 struct MergeLevel {
   RampBits* rows;
   unsigned long long* heads;  // per row: its first entry, kNoPathEntry for none
-  // Per row, or null: bit b is set when a child's hash has b as its top six
-  // bits (all ones until the row is expanded), so a pass over a hash range
-  // skips the rows with no child in it.
+  // Per row: bit b is set when a child's hash has b as its top six bits (all
+  // ones until the row is expanded), so a pass over a hash range skips the
+  // rows with no child in it.
   unsigned long long* child_ranges;
   unsigned int row_capacity;
   PathEntry* entries;
