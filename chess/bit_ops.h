@@ -5,8 +5,10 @@
 #include "chess/board.h"
 #include "device/facilities.h"
 
-// Index of the lowest set bit; x must not be 0.
+// Index of the lowest set bit; x must not be 0. Saying so lets the compiler
+// drop the zero case of the bit scan, several instructions on every use.
 __device__ __forceinline__ unsigned long long TemplatedCudaTzcnt64(Bitboard x) {
+  if (x == 0) __builtin_unreachable();
   return static_cast<unsigned long long>(__ffsll(static_cast<long long>(x)) - 1);
 }
 

@@ -23,8 +23,11 @@ __device__ __forceinline__ unsigned long long TemplatedLocalPinnedCount(
 
   const PawnTargets pawns = TemplatedLocalPawnTargets<S>(b, checkMask, movable, pinHV, pinD12);
   constexpr Bitboard last = generator_squares::kLastRank<W>;
-  count += TemplatedCudaPopcount64(pawns.left) + TemplatedCudaPopcount64(pawns.right) +
-           TemplatedCudaPopcount64(pawns.forward) + TemplatedCudaPopcount64(pawns.forward2);
+  // Captures land on enemy pieces and advances on empty squares, and a
+  // double advance needs the square behind it empty, so no single advance
+  // lands there: only the two capture sets may share squares.
+  count += TemplatedCudaPopcount64(pawns.left | pawns.forward | pawns.forward2) +
+           TemplatedCudaPopcount64(pawns.right);
   // Each promotion is four moves. Two pawns may take onto the same square
   // from either side, so the capture sets are counted apart.
   if ((pawns.left | pawns.right | pawns.forward) & last)

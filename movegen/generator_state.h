@@ -155,22 +155,16 @@ __device__ __forceinline__ Bitboard TemplatedLocalRefresh(const Board& b, Bitboa
   }
 
   // The rest of the ban matters only while the king has a square left to
-  // step to; castling needs one too (the square next to the king). It is
-  // read only on those squares and on the ones an open castling crosses, so
-  // a slider whose lines miss all of them is not looked up.
-  if (const Bitboard steps = Lookup::King(kingSquare) & ~OwnColor<W>(b) & ~kingBan) {
-    const Bitboard watched = steps | S.CastlingKingPath(occupied, Rooks<W>(b));
+  // step to; castling needs one too (the square next to the king). Every
+  // enemy slider is looked up: asking first whether its lines reach the
+  // king's squares costs a branch that siblings do not predict for one
+  // another, dearer than the lookup it saves.
+  if (Lookup::King(kingSquare) & ~OwnColor<W>(b) & ~kingBan) {
     kingBan |= TemplatedKnightAttacksFromSetLookup(Knights<!W>(b));
-    for (Bitboard s = enemyBQ; s; s = TemplatedCudaBlsr64(s)) {
-      const Bitboard square = TemplatedCudaTzcnt64(s);
-      if (Chess_Lookup::BishopMask[static_cast<int>(square)] & watched)
-        kingBan |= Lookup::Bishop(square, occupied);
-    }
-    for (Bitboard s = enemyRQ; s; s = TemplatedCudaBlsr64(s)) {
-      const Bitboard square = TemplatedCudaTzcnt64(s);
-      if (Chess_Lookup::RookMask[static_cast<int>(square)] & watched)
-        kingBan |= Lookup::Rook(square, occupied);
-    }
+    for (Bitboard s = enemyBQ; s; s = TemplatedCudaBlsr64(s))
+      kingBan |= Lookup::Bishop(TemplatedCudaTzcnt64(s), occupied);
+    for (Bitboard s = enemyRQ; s; s = TemplatedCudaBlsr64(s))
+      kingBan |= Lookup::Rook(TemplatedCudaTzcnt64(s), occupied);
   }
 
   return EnemyOrEmpty<W>(b) & checkMask;
