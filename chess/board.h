@@ -101,6 +101,15 @@ struct BoardStatus {
     return left | right;
   }
 
+  // The squares the castlings of the side to move need as they are, for
+  // each right held: the rook's corner and the squares between king and
+  // rook.
+  __host__ __device__ constexpr Bitboard CastlingSquares() const {
+    const bool left = WhiteToMove ? WhiteCastleQueenSide : BlackCastleQueenSide;
+    const bool right = WhiteToMove ? WhiteCastleKingSide : BlackCastleKingSide;
+    return ((left ? 0xf0ULL : 0) | (right ? 0x07ULL : 0)) << (WhiteToMove ? 0 : 56);
+  }
+
   // Whether `from` (a one-square bitboard) is the mover's queen-side (a1,
   // a8) or king-side (h1, h8) rook corner.
   __host__ __device__ constexpr bool IsLeftRook(Bitboard from) const {

@@ -2,6 +2,7 @@
 // is counted two plies deep where the generator built it.
 #pragma once
 
+#include "kernels/child_callback.h"
 #include "kernels/count_two_ply.h"
 
 // The two-ply count of one child, kept out of line in every build: inlined

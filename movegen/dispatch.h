@@ -76,6 +76,20 @@ struct TemplatedForEachVisit {
   }
 };
 
+// Visit that counts the replies to every move of one position with the
+// status's specialisation.
+template <class Sink>
+struct TemplatedReplyCountVisit {
+  const Board& b;
+  unsigned long long ep_mask;
+  Sink& sink;
+
+  template <BoardStatus S>
+  __device__ __forceinline__ void Run() {
+    TemplatedLocalForEachReplyCount<S, Sink>(b, ep_mask, sink);
+  }
+};
+
 #define VARNOCK_COUNT_CASE(v) \
   case v: return TemplatedLocalCountAt<StatusFromByte(v)>(b, ep_mask);
 
@@ -114,6 +128,16 @@ __device__ __forceinline__ void TemplatedRampDispatchForEachSide(unsigned char s
                                                                  unsigned long long ep_mask,
                                                                  CB& cb) {
   TemplatedForEachVisit<CB> visit{b, ep_mask, cb};
+  TemplatedStatusSwitchSide<White>(status, visit);
+}
+
+// The replies to every move of a position whose side to move is White.
+template <bool White, class Sink>
+__device__ __forceinline__ void TemplatedRampDispatchReplyCountSide(unsigned char status,
+                                                                    const Board& b,
+                                                                    unsigned long long ep_mask,
+                                                                    Sink& sink) {
+  TemplatedReplyCountVisit<Sink> visit{b, ep_mask, sink};
   TemplatedStatusSwitchSide<White>(status, visit);
 }
 

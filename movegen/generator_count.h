@@ -4,6 +4,31 @@
 
 #include "movegen/generator_state.h"
 
+// Legal pawn moves but the en-passant captures, for the given check mask,
+// targets and pin masks.
+template <BoardStatus S>
+__device__ __forceinline__ unsigned long long TemplatedLocalPawnMoveCount(const Board& b,
+                                                                          Bitboard checkMask,
+                                                                          Bitboard movable,
+                                                                          Bitboard pinHV,
+                                                                          Bitboard pinD12) {
+  constexpr bool W = S.WhiteToMove;
+  const PawnTargets pawns = TemplatedLocalPawnTargets<S>(b, checkMask, movable, pinHV, pinD12);
+  constexpr Bitboard last = generator_squares::kLastRank<W>;
+  // Captures land on enemy pieces and advances on empty squares, and a
+  // double advance needs the square behind it empty, so no single advance
+  // lands there: only the two capture sets may share squares.
+  unsigned long long count = TemplatedCudaPopcount64(pawns.left | pawns.forward | pawns.forward2) +
+           TemplatedCudaPopcount64(pawns.right);
+  // Each promotion is four moves. Two pawns may take onto the same square
+  // from either side, so the capture sets are counted apart.
+  if ((pawns.left | pawns.right | pawns.forward) & last)
+    count += 3 * (TemplatedCudaPopcount64(pawns.left & last) +
+                  TemplatedCudaPopcount64(pawns.right & last) +
+                  TemplatedCudaPopcount64(pawns.forward & last));
+  return count;
+}
+
 // Every legal move but the en-passant captures, for the given king ban and
 // pin masks. With both pin masks 0 this is TemplatedNoPinCount.
 template <BoardStatus S>
@@ -21,19 +46,7 @@ __device__ __forceinline__ unsigned long long TemplatedLocalPinnedCount(
   if constexpr (W ? S.WhiteCastleKingSide : S.BlackCastleKingSide)
     count += S.CanCastleRight(kingBan, occupied, Rooks<W>(b));
 
-  const PawnTargets pawns = TemplatedLocalPawnTargets<S>(b, checkMask, movable, pinHV, pinD12);
-  constexpr Bitboard last = generator_squares::kLastRank<W>;
-  // Captures land on enemy pieces and advances on empty squares, and a
-  // double advance needs the square behind it empty, so no single advance
-  // lands there: only the two capture sets may share squares.
-  count += TemplatedCudaPopcount64(pawns.left | pawns.forward | pawns.forward2) +
-           TemplatedCudaPopcount64(pawns.right);
-  // Each promotion is four moves. Two pawns may take onto the same square
-  // from either side, so the capture sets are counted apart.
-  if ((pawns.left | pawns.right | pawns.forward) & last)
-    count += 3 * (TemplatedCudaPopcount64(pawns.left & last) +
-                  TemplatedCudaPopcount64(pawns.right & last) +
-                  TemplatedCudaPopcount64(pawns.forward & last));
+  count += TemplatedLocalPawnMoveCount<S>(b, checkMask, movable, pinHV, pinD12);
 
   const Bitboard pinned = pinHV | pinD12;
   count += TemplatedKnightMoveCountFromSet(Knights<W>(b) & ~pinned, movable);

@@ -17,11 +17,12 @@ struct ChildrenVisit {
 struct PerftVisit {
   const Position& position;
   int depth;
+  std::vector<unsigned long long>* each = nullptr;
   unsigned long long nodes = 0;
 
   template <BoardStatus S>
   void Run() {
-    nodes = HostPerftOf<S>(position.board, position.ep_mask, depth);
+    nodes = HostPerftOf<S>(position.board, position.ep_mask, depth, each);
   }
 };
 
@@ -41,6 +42,13 @@ std::vector<GeneratedChild> HostChildren(const Position& position, StatusSwitch 
 
 unsigned long long HostMoveCount(const Position& position) {
   return TemplatedRampDispatchCount(position.status, position.board, position.ep_mask);
+}
+
+std::vector<unsigned long long> HostReplyCounts(const Position& position) {
+  std::vector<unsigned long long> replies;
+  PerftVisit visit{position, 2, &replies};
+  TemplatedStatusSwitchAny(position.status, visit);
+  return replies;
 }
 
 unsigned long long HostPerft(const Position& position, int depth) {

@@ -31,6 +31,10 @@ std::vector<GeneratedChild> HostChildren(const Position& position,
 // Number of legal moves, through TemplatedRampDispatchCount.
 unsigned long long HostMoveCount(const Position& position);
 
+// The legal replies to each move of the position, in the generator's order,
+// as the two-ply count sees them (TemplatedLocalForEachReplyCount).
+std::vector<unsigned long long> HostReplyCounts(const Position& position);
+
 // Number of paths of `depth` plies from the position (1 for depth 0); the
 // last ply is counted, not enumerated.
 unsigned long long HostPerft(const Position& position, int depth);

@@ -12,14 +12,17 @@
 template <BoardStatus S>
 void HostChildrenOf(const Board& board, Bitboard ep_mask, std::vector<GeneratedChild>& children);
 
-// Paths of `depth` >= 1 plies from a position with status S.
+// Paths of `depth` >= 1 plies from a position with status S; with `each`,
+// depth 2 also keeps the replies to each move there.
 template <BoardStatus S>
-unsigned long long HostPerftOf(const Board& board, Bitboard ep_mask, int depth);
+unsigned long long HostPerftOf(const Board& board, Bitboard ep_mask, int depth,
+                               std::vector<unsigned long long>* each = nullptr);
 
 #define VARNOCK_HOST_INSTANCES_AS(kind, v)                                   \
   kind void HostChildrenOf<StatusFromByte(v)>(const Board&, Bitboard,        \
                                               std::vector<GeneratedChild>&); \
-  kind unsigned long long HostPerftOf<StatusFromByte(v)>(const Board&, Bitboard, int);
+  kind unsigned long long HostPerftOf<StatusFromByte(v)>(const Board&, Bitboard, int,  \
+                                                         std::vector<unsigned long long>*);
 #define VARNOCK_HOST_INSTANCES(v) VARNOCK_HOST_INSTANCES_AS(template, v)
 #define VARNOCK_EXTERN_HOST_INSTANCES(v) VARNOCK_HOST_INSTANCES_AS(extern template, v)
 
@@ -38,16 +41,26 @@ struct ChildRecorder {
   }
 };
 
-// Adds the paths of `depth` plies below each child; the last ply is
-// counted.
+// Adds the paths of `depth` >= 2 plies below each child.
 struct PerftWalker {
   int depth;
   unsigned long long nodes = 0;
 
   template <MoveKind, BoardStatus S>
   void AddF(const Board& child, unsigned long long child_ep) {
-    nodes += depth == 1 ? TemplatedLocalCountAt<S>(child, child_ep)
-                        : HostPerftOf<S>(child, child_ep, depth);
+    nodes += HostPerftOf<S>(child, child_ep, depth);
+  }
+};
+
+// Adds up the reply counts of the last two plies and, when asked, keeps
+// each one.
+struct ReplySum {
+  unsigned long long nodes = 0;
+  std::vector<unsigned long long>* each = nullptr;
+
+  void AddReplies(unsigned long long replies) {
+    nodes += replies;
+    if (each != nullptr) each->push_back(replies);
   }
 };
 
@@ -60,8 +73,14 @@ void HostChildrenOf(const Board& board, Bitboard ep_mask, std::vector<GeneratedC
 }
 
 template <BoardStatus S>
-unsigned long long HostPerftOf(const Board& board, Bitboard ep_mask, int depth) {
+unsigned long long HostPerftOf(const Board& board, Bitboard ep_mask, int depth,
+                               std::vector<unsigned long long>* each) {
   if (depth == 1) return TemplatedLocalCountAt<S>(board, ep_mask);
+  if (depth == 2) {
+    host_generator::ReplySum sum{0, each};
+    TemplatedLocalForEachReplyCount<S>(board, ep_mask, sum);
+    return sum.nodes;
+  }
   host_generator::PerftWalker walker{depth - 1};
   TemplatedLocalForEach<S>(board, ep_mask, walker);
   return walker.nodes;

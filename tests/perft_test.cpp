@@ -75,4 +75,26 @@ TEST_F(PerftTest, CountingAgreesWithEnumerationToDepthFour) {
     EXPECT_EQ(CheckCountAgreement(ScenarioRoot(entry), 3, entry.id), entry.expected_d3) << entry.id;
 }
 
+// Checks at every position down to `depth` plies below `p` that the two-ply
+// count's replies to each move are that child's own count.
+void CheckReplyCounts(const Position& p, int depth, std::string_view id) {
+  const std::vector<GeneratedChild> children = HostChildren(p);
+  const std::vector<unsigned long long> replies = HostReplyCounts(p);
+  ASSERT_EQ(replies.size(), children.size()) << id;
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    EXPECT_EQ(replies[i], HostMoveCount(children[i].position))
+        << id << ": move " << i << " of a position with status " << unsigned{p.status};
+  }
+  if (depth == 0) return;
+  for (const GeneratedChild& child : children) CheckReplyCounts(child.position, depth - 1, id);
+}
+
+// Siblings share their counts where a move leaves the replying side's king,
+// pins and castling alone; every position below the corpus roots and the
+// independent positions puts that to the test, one child at a time.
+TEST_F(PerftTest, ReplyCountsAreEachChildsOwnCount) {
+  for (const CorpusEntry& entry : Corpus()) CheckReplyCounts(ScenarioRoot(entry), 3, entry.id);
+  for (const FenCase& c : kFenCases) CheckReplyCounts(PositionFromFen(c.fen), 3, c.fen);
+}
+
 }  // namespace

@@ -1,0 +1,223 @@
+// Counting the replies to every legal move of a position: the generator's
+// two-ply count.
+//
+// Siblings share most of what their counts read. The replying side's king
+// and pins stay where they are, and a move that touches no square between
+// the replying king and an enemy slider on its lines, lands no slider on
+// those lines and gives no check changes the replies only through the two
+// squares it touches: the sliders that see either square, a captured piece
+// and the pieces that guarded it, the pawns, and the enemy's attacks on the
+// squares the king may step to or cross. So the replying side is looked at
+// once per position and each such child is counted from that; every other
+// child (promotions, king moves, castling, en passant, moves on a watched
+// line or a castling's squares) is counted on its own.
+#pragma once
+
+#include "movegen/generator_count.h"
+#include "movegen/generator_for_each.h"
+
+// What the replying side's counts share below one position with status S.
+template <BoardStatus S>
+class TemplatedSiblingReplies {
+  // The replying side to move, without an en-passant pawn.
+  static constexpr BoardStatus kReply = S.ChildAfterMove();
+  static constexpr bool W = kReply.WhiteToMove;
+  // Queens are a bishop and a rook; more sliders than this (many
+  // promotions) leave every child to its own count.
+  static constexpr int kMaxSliders = 16;
+
+ public:
+  __device__ __forceinline__ explicit TemplatedSiblingReplies(const Board& parent)
+      : parent_(parent) {
+    Bitboard kingBan, checkMask, epTarget;
+    TemplatedLocalInitStack<kReply>(parent, kingSquare_, kingBan, checkMask);
+    TemplatedLocalRefresh<kReply>(parent, kingSquare_, 0, kingBan, checkMask, pinHV_, pinD12_,
+                                  epTarget);
+    // A king in check cannot reply here.
+    if (checkMask != ~0ULL) return;
+    king_ = King<W>(parent);
+    const Bitboard occupied = parent.Occupied;
+    kingLines_ = Chess_Lookup::RookMask[static_cast<int>(kingSquare_)] |
+                 Chess_Lookup::BishopMask[static_cast<int>(kingSquare_)];
+    // The lines an enemy slider watches, up to that slider: a move on them
+    // may pin, unpin or check. A castling also needs its squares as they are.
+    watched_ = kReply.CastlingSquares();
+    for (Bitboard s = (EnemyRookQueen<W>(parent) & Chess_Lookup::RookMask[static_cast<int>(kingSquare_)]) |
+                      (EnemyBishopQueen<W>(parent) & Chess_Lookup::BishopMask[static_cast<int>(kingSquare_)]);
+         s; s = TemplatedCudaBlsr64(s))
+      watched_ |= Chess_Lookup::PinBetween[static_cast<int>(kingSquare_)]
+                                          [static_cast<int>(TemplatedCudaTzcnt64(s))];
+    kingZone_ = Lookup::King(kingSquare_);
+    steps_ = kingZone_ & ~OwnColor<W>(parent);
+    enemyKingBan_ = Lookup::King(TemplatedCudaTzcnt64(King<!W>(parent)));
+    // The king's own square is not attacked, so only the squares it may
+    // step to or cross while castling are asked about.
+    const Bitboard castlingPath = kReply.CastlingKingPath(occupied, Rooks<W>(parent));
+    castles_ = castlingPath != 0;
+    asked_ = (steps_ | castlingPath) & ~king_ & ~enemyKingBan_;
+    knights_ = Knights<W>(parent) & ~(pinHV_ | pinD12_);
+
+    const Bitboard movable = EnemyOrEmpty<W>(parent);
+    base_ = TemplatedKnightMoveCountFromSet(knights_, movable);
+    for (unsigned& t : touch_) t = 0;
+    for (Bitboard s = BishopQueen<W>(parent) & ~pinHV_; s; s = TemplatedCudaBlsr64(s))
+      if (!AddSlider(true, s, TemplatedCudaBlsi64(s) & pinD12_ ? pinD12_ : ~0ULL, movable)) return;
+    for (Bitboard s = RookQueen<W>(parent) & ~pinD12_; s; s = TemplatedCudaBlsr64(s))
+      if (!AddSlider(false, s, TemplatedCudaBlsi64(s) & pinHV_ ? pinHV_ : ~0ULL, movable)) return;
+    shared_ = true;
+  }
+
+  // Legal replies to the move that made `child`, of kind Kind; C is the
+  // child's status.
+  template <MoveKind Kind, BoardStatus C>
+  __device__ __forceinline__ unsigned long long Count(const Board& child,
+                                                      Bitboard child_ep) const {
+    if constexpr (Kind != MoveKind::King && Kind != MoveKind::EnPassant) {
+      if (shared_) {
+        const Bitboard moved = OwnColor<!W>(parent_) ^ OwnColor<!W>(child);
+        const Bitboard to = moved & OwnColor<!W>(child);
+        bool shareable = !(moved & watched_);
+        if constexpr (Kind == MoveKind::Slider) shareable = shareable && !(to & kingLines_);
+        if constexpr (Kind == MoveKind::Knight)
+          shareable = shareable && !(Lookup::Knight(TemplatedCudaTzcnt64(to)) & king_);
+        if constexpr (Kind == MoveKind::PawnCaptureLeft || Kind == MoveKind::PawnCaptureRight ||
+                      Kind == MoveKind::PawnAdvance || Kind == MoveKind::PawnDoubleAdvance)
+          shareable = shareable && !(to & generator_squares::kLastRank<!W>) &&
+                      !((Pawn_AttackLeft<!W>(to) | Pawn_AttackRight<!W>(to)) & king_);
+        if (shareable) return SharedCount<Kind, C>(child, child_ep, moved ^ to, to);
+      }
+    }
+    return TemplatedLocalCountAt<C>(child, child_ep);
+  }
+
+ private:
+  __device__ __forceinline__ bool AddSlider(bool diagonal, Bitboard pieces, Bitboard limit,
+                                            Bitboard movable) {
+    if (sliders_ == kMaxSliders) return false;
+    const Bitboard square = TemplatedCudaTzcnt64(pieces);
+    const Bitboard attacks = diagonal ? Lookup::Bishop(square, parent_.Occupied)
+                                      : Lookup::Rook(square, parent_.Occupied);
+    const unsigned moves = static_cast<unsigned>(TemplatedCudaPopcount64(attacks & movable & limit));
+    square_[sliders_] = static_cast<unsigned char>(square);
+    sliderSquares_ |= TemplatedCudaBlsi64(pieces);
+    diagonal_[sliders_] = diagonal;
+    limit_[sliders_] = limit;
+    moves_[sliders_] = moves;
+    base_ += moves;
+    for (Bitboard a = attacks; a; a = TemplatedCudaBlsr64(a))
+      touch_[TemplatedCudaTzcnt64(a)] |= 1u << sliders_;
+    ++sliders_;
+    return true;
+  }
+
+  // A move from `from` to `to` that the siblings may share: the parent's
+  // knights and the sliders that see neither square keep their moves.
+  template <MoveKind Kind, BoardStatus C>
+  __device__ __forceinline__ unsigned long long SharedCount(const Board& child, Bitboard child_ep,
+                                                            Bitboard from, Bitboard to) const {
+    const Bitboard occupied = child.Occupied;
+    const Bitboard movable = EnemyOrEmpty<W>(child);
+    unsigned long long count = base_;
+    unsigned seen = touch_[TemplatedCudaTzcnt64(from)] | touch_[TemplatedCudaTzcnt64(to)];
+    Bitboard asked = asked_;
+    Bitboard steps = steps_;
+    if (const Bitboard captured = OwnColor<W>(parent_) & to) {
+      // The captured piece's moves go (it stood off every watched line, so
+      // unpinned); the knights and the king that guarded it may take there.
+      if (captured & sliderSquares_) {
+        for (int i = 0; i < sliders_; ++i) {
+          if (square_[i] == TemplatedCudaTzcnt64(to)) {
+            seen &= ~(1u << i);
+            count -= moves_[i];
+          }
+        }
+      }
+      const Bitboard jumps = Lookup::Knight(TemplatedCudaTzcnt64(to));
+      if (captured & knights_) count -= TemplatedCudaPopcount64(jumps & EnemyOrEmpty<W>(parent_));
+      count += TemplatedCudaPopcount64(jumps & knights_);
+      steps |= captured & kingZone_;
+      asked |= captured & kingZone_ & ~enemyKingBan_;
+    }
+    for (; seen; seen &= seen - 1) {
+      const int i = static_cast<int>(TemplatedCudaTzcnt64(seen));
+      const Bitboard attacks =
+          diagonal_[i] ? Lookup::Bishop(square_[i], occupied) : Lookup::Rook(square_[i], occupied);
+      count += TemplatedCudaPopcount64(attacks & movable & limit_[i]) - moves_[i];
+    }
+    // Pins are rare: without them the pawn sets need no pruning.
+    if (pinHV_ | pinD12_)
+      count += PawnCount<Kind, C>(child, child_ep, movable, pinHV_, pinD12_);
+    else
+      count += PawnCount<Kind, C>(child, child_ep, movable, 0, 0);
+
+    // The enemy's attacks on the squares the king may step to or cross.
+    const Bitboard enemyPawns = Pawns<!W>(child);
+    Bitboard banned =
+        enemyKingBan_ | Pawn_AttackLeft<!W>(enemyPawns) | Pawn_AttackRight<!W>(enemyPawns);
+    for (Bitboard s = asked & ~banned; s; s = TemplatedCudaBlsr64(s)) {
+      const Bitboard square = TemplatedCudaTzcnt64(s);
+      const bool attacked = (Lookup::Knight(square) & Knights<!W>(child)) |
+                            (Lookup::Bishop(square, occupied) & EnemyBishopQueen<W>(child)) |
+                            (Lookup::Rook(square, occupied) & EnemyRookQueen<W>(child));
+      banned |= TemplatedCudaBlsi64(s) & (0 - static_cast<Bitboard>(attacked));
+    }
+    count += TemplatedCudaPopcount64(steps & ~banned);
+    if (castles_) {
+      if constexpr (W ? kReply.WhiteCastleQueenSide : kReply.BlackCastleQueenSide)
+        count += kReply.CanCastleLeft(banned, occupied, Rooks<W>(child));
+      if constexpr (W ? kReply.WhiteCastleKingSide : kReply.BlackCastleKingSide)
+        count += kReply.CanCastleRight(banned, occupied, Rooks<W>(child));
+    }
+    return count;
+  }
+
+  // Pawn moves, en-passant captures after a double advance included.
+  template <MoveKind Kind, BoardStatus C>
+  __device__ __forceinline__ static unsigned long long PawnCount(const Board& child,
+                                                                 Bitboard child_ep,
+                                                                 Bitboard movable, Bitboard pinHV,
+                                                                 Bitboard pinD12) {
+    unsigned long long count =
+        TemplatedLocalPawnMoveCount<kReply>(child, ~0ULL, movable, pinHV, pinD12);
+    if constexpr (Kind == MoveKind::PawnDoubleAdvance)
+      count += TemplatedLocalEnPassantCount<C>(child, child_ep, ~0ULL, pinHV, pinD12);
+    return count;
+  }
+
+  const Board& parent_;
+  bool shared_ = false;
+  bool castles_ = false;  // a castling passes every test but the attacks
+  Bitboard kingSquare_ = 0, king_ = 0, kingLines_ = 0, kingZone_ = 0, watched_ = 0;
+  Bitboard steps_ = 0, enemyKingBan_ = 0, asked_ = 0, pinHV_ = 0, pinD12_ = 0, knights_ = 0;
+  Bitboard sliderSquares_ = 0;
+  unsigned long long base_ = 0;
+  int sliders_ = 0;
+  unsigned char square_[kMaxSliders] = {};
+  bool diagonal_[kMaxSliders] = {};
+  Bitboard limit_[kMaxSliders] = {};
+  unsigned moves_[kMaxSliders] = {};
+  // Bit i of touch_[square]: slider i sees the square.
+  unsigned touch_[64];
+};
+
+// The generator callback that hands each child's reply count to a sink.
+template <BoardStatus S, class Sink>
+struct TemplatedReplyCounter {
+  const TemplatedSiblingReplies<S>& shared;
+  Sink& sink;
+
+  template <MoveKind Kind, BoardStatus C>
+  __device__ __forceinline__ void AddF(const Board& child, unsigned long long child_ep) {
+    sink.AddReplies(shared.template Count<Kind, C>(child, child_ep));
+  }
+};
+
+// Calls sink.AddReplies(n) once per legal move of the position, n the legal
+// replies to it, in the generator's order.
+template <BoardStatus S, class Sink>
+__device__ __forceinline__ void TemplatedLocalForEachReplyCount(const Board& b, Bitboard ep_mask,
+                                                                Sink& sink) {
+  const TemplatedSiblingReplies<S> shared(b);
+  TemplatedReplyCounter<S, Sink> counter{shared, sink};
+  TemplatedLocalForEach<S>(b, ep_mask, counter);
+}
