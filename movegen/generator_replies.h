@@ -16,12 +16,11 @@
 #include "movegen/generator_count.h"
 #include "movegen/generator_for_each.h"
 
-// What the replying side's counts share below one position with status S.
-template <BoardStatus S>
+// What the replying side's counts share below one position with status S;
+// Reply is the replying side's status without an en-passant pawn.
+template <BoardStatus S, BoardStatus Reply = S.ChildAfterMove()>
 class TemplatedSiblingReplies {
-  // The replying side to move, without an en-passant pawn.
-  static constexpr BoardStatus kReply = S.ChildAfterMove();
-  static constexpr bool W = kReply.WhiteToMove;
+  static constexpr bool W = Reply.WhiteToMove;
   // Queens are a bishop and a rook; more sliders than this (many
   // promotions) leave every child to its own count.
   static constexpr int kMaxSliders = 16;
@@ -30,8 +29,8 @@ class TemplatedSiblingReplies {
   __device__ __forceinline__ explicit TemplatedSiblingReplies(const Board& parent)
       : parent_(parent) {
     Bitboard kingBan, checkMask, epTarget;
-    TemplatedLocalInitStack<kReply>(parent, kingSquare_, kingBan, checkMask);
-    TemplatedLocalRefresh<kReply>(parent, kingSquare_, 0, kingBan, checkMask, pinHV_, pinD12_,
+    TemplatedLocalInitStack<Reply>(parent, kingSquare_, kingBan, checkMask);
+    TemplatedLocalRefresh<Reply>(parent, kingSquare_, 0, kingBan, checkMask, pinHV_, pinD12_,
                                   epTarget);
     // A king in check cannot reply here.
     if (checkMask != ~0ULL) return;
@@ -41,7 +40,7 @@ class TemplatedSiblingReplies {
                  Chess_Lookup::BishopMask[static_cast<int>(kingSquare_)];
     // The lines an enemy slider watches, up to that slider: a move on them
     // may pin, unpin or check. A castling also needs its squares as they are.
-    watched_ = kReply.CastlingSquares();
+    watched_ = Reply.CastlingSquares();
     for (Bitboard s = (EnemyRookQueen<W>(parent) & Chess_Lookup::RookMask[static_cast<int>(kingSquare_)]) |
                       (EnemyBishopQueen<W>(parent) & Chess_Lookup::BishopMask[static_cast<int>(kingSquare_)]);
          s; s = TemplatedCudaBlsr64(s))
@@ -52,7 +51,7 @@ class TemplatedSiblingReplies {
     enemyKingBan_ = Lookup::King(TemplatedCudaTzcnt64(King<!W>(parent)));
     // The king's own square is not attacked, so only the squares it may
     // step to or cross while castling are asked about.
-    const Bitboard castlingPath = kReply.CastlingKingPath(occupied, Rooks<W>(parent));
+    const Bitboard castlingPath = Reply.CastlingKingPath(occupied, Rooks<W>(parent));
     castles_ = castlingPath != 0;
     asked_ = (steps_ | castlingPath) & ~king_ & ~enemyKingBan_;
     knights_ = Knights<W>(parent) & ~(pinHV_ | pinD12_);
@@ -163,10 +162,10 @@ class TemplatedSiblingReplies {
     }
     count += TemplatedCudaPopcount64(steps & ~banned);
     if (castles_) {
-      if constexpr (W ? kReply.WhiteCastleQueenSide : kReply.BlackCastleQueenSide)
-        count += kReply.CanCastleLeft(banned, occupied, Rooks<W>(child));
-      if constexpr (W ? kReply.WhiteCastleKingSide : kReply.BlackCastleKingSide)
-        count += kReply.CanCastleRight(banned, occupied, Rooks<W>(child));
+      if constexpr (W ? Reply.WhiteCastleQueenSide : Reply.BlackCastleQueenSide)
+        count += Reply.CanCastleLeft(banned, occupied, Rooks<W>(child));
+      if constexpr (W ? Reply.WhiteCastleKingSide : Reply.BlackCastleKingSide)
+        count += Reply.CanCastleRight(banned, occupied, Rooks<W>(child));
     }
     return count;
   }
@@ -178,7 +177,7 @@ class TemplatedSiblingReplies {
                                                                  Bitboard movable, Bitboard pinHV,
                                                                  Bitboard pinD12) {
     unsigned long long count =
-        TemplatedLocalPawnMoveCount<kReply>(child, ~0ULL, movable, pinHV, pinD12);
+        TemplatedLocalPawnMoveCount<Reply>(child, ~0ULL, movable, pinHV, pinD12);
     if constexpr (Kind == MoveKind::PawnDoubleAdvance)
       count += TemplatedLocalEnPassantCount<C>(child, child_ep, ~0ULL, pinHV, pinD12);
     return count;
