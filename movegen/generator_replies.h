@@ -83,7 +83,9 @@ class TemplatedSiblingReplies {
                       Kind == MoveKind::PawnAdvance || Kind == MoveKind::PawnDoubleAdvance)
           shareable = shareable && !(to & generator_squares::kLastRank<!W>) &&
                       !((Pawn_AttackLeft<!W>(to) | Pawn_AttackRight<!W>(to)) & king_);
-        if (shareable) return SharedCount<Kind, C>(child, child_ep, moved ^ to, to);
+        if (shareable)
+          return SharedCount(child, child_ep, moved ^ to, to,
+                             Kind == MoveKind::PawnDoubleAdvance);
       }
     }
     return TemplatedLocalCountAt<C>(child, child_ep);
@@ -110,10 +112,12 @@ class TemplatedSiblingReplies {
   }
 
   // A move from `from` to `to` that the siblings may share: the parent's
-  // knights and the sliders that see neither square keep their moves.
-  template <MoveKind Kind, BoardStatus C>
-  __device__ __forceinline__ unsigned long long SharedCount(const Board& child, Bitboard child_ep,
-                                                            Bitboard from, Bitboard to) const {
+  // knights and the sliders that see neither square keep their moves. Not
+  // inlined: one copy per parent status serves every call site of its
+  // enumeration, which keeps the counting kernels small.
+  __device__ VARNOCK_NOINLINE unsigned long long SharedCount(const Board& child, Bitboard child_ep,
+                                                            Bitboard from, Bitboard to,
+                                                            bool doubleAdvance) const {
     const Bitboard occupied = child.Occupied;
     const Bitboard movable = EnemyOrEmpty<W>(child);
     unsigned long long count = base_;
@@ -145,9 +149,9 @@ class TemplatedSiblingReplies {
     }
     // Pins are rare: without them the pawn sets need no pruning.
     if (pinHV_ | pinD12_)
-      count += PawnCount<Kind, C>(child, child_ep, movable, pinHV_, pinD12_);
+      count += PawnCount(child, child_ep, doubleAdvance, movable, pinHV_, pinD12_);
     else
-      count += PawnCount<Kind, C>(child, child_ep, movable, 0, 0);
+      count += PawnCount(child, child_ep, doubleAdvance, movable, 0, 0);
 
     // The enemy's attacks on the squares the king may step to or cross.
     const Bitboard enemyPawns = Pawns<!W>(child);
@@ -171,15 +175,16 @@ class TemplatedSiblingReplies {
   }
 
   // Pawn moves, en-passant captures after a double advance included.
-  template <MoveKind Kind, BoardStatus C>
   __device__ __forceinline__ static unsigned long long PawnCount(const Board& child,
                                                                  Bitboard child_ep,
+                                                                 bool doubleAdvance,
                                                                  Bitboard movable, Bitboard pinHV,
                                                                  Bitboard pinD12) {
     unsigned long long count =
         TemplatedLocalPawnMoveCount<Reply>(child, ~0ULL, movable, pinHV, pinD12);
-    if constexpr (Kind == MoveKind::PawnDoubleAdvance)
-      count += TemplatedLocalEnPassantCount<C>(child, child_ep, ~0ULL, pinHV, pinD12);
+    if (doubleAdvance)
+      count += TemplatedLocalEnPassantCount<S.ChildAfterDoubleStep()>(child, child_ep, ~0ULL,
+                                                                       pinHV, pinD12);
     return count;
   }
 
