@@ -7,11 +7,8 @@
 // Legal pawn moves but the en-passant captures, for the given check mask,
 // targets and pin masks.
 template <BoardStatus S>
-__device__ __forceinline__ unsigned long long TemplatedLocalPawnMoveCount(const Board& b,
-                                                                          Bitboard checkMask,
-                                                                          Bitboard movable,
-                                                                          Bitboard pinHV,
-                                                                          Bitboard pinD12) {
+__device__ __forceinline__ unsigned long long TemplatedLocalPawnMoveCount(
+    const Board& b, Bitboard checkMask, Bitboard movable, Bitboard pinHV, Bitboard pinD12) {
   constexpr bool W = S.WhiteToMove;
   const PawnTargets pawns = TemplatedLocalPawnTargets<S>(b, checkMask, movable, pinHV, pinD12);
   constexpr Bitboard last = generator_squares::kLastRank<W>;
@@ -19,7 +16,7 @@ __device__ __forceinline__ unsigned long long TemplatedLocalPawnMoveCount(const 
   // double advance needs the square behind it empty, so no single advance
   // lands there: only the two capture sets may share squares.
   unsigned long long count = TemplatedCudaPopcount64(pawns.left | pawns.forward | pawns.forward2) +
-           TemplatedCudaPopcount64(pawns.right);
+                             TemplatedCudaPopcount64(pawns.right);
   // Each promotion is four moves. Two pawns may take onto the same square
   // from either side, so the capture sets are counted apart.
   if ((pawns.left | pawns.right | pawns.forward) & last)

@@ -31,7 +31,7 @@ class TemplatedSiblingReplies {
     Bitboard kingBan, checkMask, epTarget;
     TemplatedLocalInitStack<Reply>(parent, kingSquare_, kingBan, checkMask);
     TemplatedLocalRefresh<Reply>(parent, kingSquare_, 0, kingBan, checkMask, pinHV_, pinD12_,
-                                  epTarget);
+                                 epTarget);
     // A king in check cannot reply here.
     if (checkMask != ~0ULL) return;
     king_ = King<W>(parent);
@@ -41,8 +41,10 @@ class TemplatedSiblingReplies {
     // The lines an enemy slider watches, up to that slider: a move on them
     // may pin, unpin or check. A castling also needs its squares as they are.
     watched_ = Reply.CastlingSquares();
-    for (Bitboard s = (EnemyRookQueen<W>(parent) & Chess_Lookup::RookMask[static_cast<int>(kingSquare_)]) |
-                      (EnemyBishopQueen<W>(parent) & Chess_Lookup::BishopMask[static_cast<int>(kingSquare_)]);
+    for (Bitboard s =
+             (EnemyRookQueen<W>(parent) & Chess_Lookup::RookMask[static_cast<int>(kingSquare_)]) |
+             (EnemyBishopQueen<W>(parent) &
+              Chess_Lookup::BishopMask[static_cast<int>(kingSquare_)]);
          s; s = TemplatedCudaBlsr64(s))
       watched_ |= Chess_Lookup::PinBetween[static_cast<int>(kingSquare_)]
                                           [static_cast<int>(TemplatedCudaTzcnt64(s))];
@@ -69,8 +71,7 @@ class TemplatedSiblingReplies {
   // Legal replies to the move that made `child`, of kind Kind; C is the
   // child's status.
   template <MoveKind Kind, BoardStatus C>
-  __device__ __forceinline__ unsigned long long Count(const Board& child,
-                                                      Bitboard child_ep) const {
+  __device__ __forceinline__ unsigned long long Count(const Board& child, Bitboard child_ep) const {
     if constexpr (Kind != MoveKind::King && Kind != MoveKind::EnPassant) {
       if (shared_) {
         const Bitboard moved = OwnColor<!W>(parent_) ^ OwnColor<!W>(child);
@@ -81,11 +82,11 @@ class TemplatedSiblingReplies {
           shareable = shareable && !(Lookup::Knight(TemplatedCudaTzcnt64(to)) & king_);
         if constexpr (Kind == MoveKind::PawnCaptureLeft || Kind == MoveKind::PawnCaptureRight ||
                       Kind == MoveKind::PawnAdvance || Kind == MoveKind::PawnDoubleAdvance)
-          shareable = shareable && !(to & generator_squares::kLastRank<!W>) &&
-                      !((Pawn_AttackLeft<!W>(to) | Pawn_AttackRight<!W>(to)) & king_);
+          shareable =
+              shareable && !(to & generator_squares::kLastRank<!W>)&&!(
+                               (Pawn_AttackLeft<!W>(to) | Pawn_AttackRight<!W>(to)) & king_);
         if (shareable)
-          return SharedCount(child, child_ep, moved ^ to, to,
-                             Kind == MoveKind::PawnDoubleAdvance);
+          return SharedCount(child, child_ep, moved ^ to, to, Kind == MoveKind::PawnDoubleAdvance);
       }
     }
     return TemplatedLocalCountAt<C>(child, child_ep);
@@ -98,7 +99,8 @@ class TemplatedSiblingReplies {
     const Bitboard square = TemplatedCudaTzcnt64(pieces);
     const Bitboard attacks = diagonal ? Lookup::Bishop(square, parent_.Occupied)
                                       : Lookup::Rook(square, parent_.Occupied);
-    const unsigned moves = static_cast<unsigned>(TemplatedCudaPopcount64(attacks & movable & limit));
+    const unsigned moves =
+        static_cast<unsigned>(TemplatedCudaPopcount64(attacks & movable & limit));
     square_[sliders_] = static_cast<unsigned char>(square);
     sliderSquares_ |= TemplatedCudaBlsi64(pieces);
     diagonal_[sliders_] = diagonal;
@@ -116,8 +118,8 @@ class TemplatedSiblingReplies {
   // inlined: one copy per parent status serves every call site of its
   // enumeration, which keeps the counting kernels small.
   __device__ VARNOCK_NOINLINE unsigned long long SharedCount(const Board& child, Bitboard child_ep,
-                                                            Bitboard from, Bitboard to,
-                                                            bool doubleAdvance) const {
+                                                             Bitboard from, Bitboard to,
+                                                             bool doubleAdvance) const {
     const Bitboard occupied = child.Occupied;
     const Bitboard movable = EnemyOrEmpty<W>(child);
     unsigned long long count = base_;
@@ -183,8 +185,8 @@ class TemplatedSiblingReplies {
     unsigned long long count =
         TemplatedLocalPawnMoveCount<Reply>(child, ~0ULL, movable, pinHV, pinD12);
     if (doubleAdvance)
-      count += TemplatedLocalEnPassantCount<S.ChildAfterDoubleStep()>(child, child_ep, ~0ULL,
-                                                                       pinHV, pinD12);
+      count += TemplatedLocalEnPassantCount<S.ChildAfterDoubleStep()>(child, child_ep, ~0ULL, pinHV,
+                                                                      pinD12);
     return count;
   }
 

@@ -18,10 +18,10 @@ template <BoardStatus S>
 unsigned long long HostPerftOf(const Board& board, Bitboard ep_mask, int depth,
                                std::vector<unsigned long long>* each = nullptr);
 
-#define VARNOCK_HOST_INSTANCES_AS(kind, v)                                   \
-  kind void HostChildrenOf<StatusFromByte(v)>(const Board&, Bitboard,        \
-                                              std::vector<GeneratedChild>&); \
-  kind unsigned long long HostPerftOf<StatusFromByte(v)>(const Board&, Bitboard, int,  \
+#define VARNOCK_HOST_INSTANCES_AS(kind, v)                                            \
+  kind void HostChildrenOf<StatusFromByte(v)>(const Board&, Bitboard,                 \
+                                              std::vector<GeneratedChild>&);          \
+  kind unsigned long long HostPerftOf<StatusFromByte(v)>(const Board&, Bitboard, int, \
                                                          std::vector<unsigned long long>*);
 #define VARNOCK_HOST_INSTANCES(v) VARNOCK_HOST_INSTANCES_AS(template, v)
 #define VARNOCK_EXTERN_HOST_INSTANCES(v) VARNOCK_HOST_INSTANCES_AS(extern template, v)
