@@ -81,10 +81,11 @@ class TemplatedSiblingReplies {
         if constexpr (Kind == MoveKind::Knight)
           shareable = shareable && !(Lookup::Knight(TemplatedCudaTzcnt64(to)) & king_);
         if constexpr (Kind == MoveKind::PawnCaptureLeft || Kind == MoveKind::PawnCaptureRight ||
-                      Kind == MoveKind::PawnAdvance || Kind == MoveKind::PawnDoubleAdvance)
-          shareable =
-              shareable && !(to & generator_squares::kLastRank<!W>)&&!(
-                               (Pawn_AttackLeft<!W>(to) | Pawn_AttackRight<!W>(to)) & king_);
+                      Kind == MoveKind::PawnAdvance || Kind == MoveKind::PawnDoubleAdvance) {
+          constexpr Bitboard last = generator_squares::kLastRank<!W>;
+          const Bitboard attacks = Pawn_AttackLeft<!W>(to) | Pawn_AttackRight<!W>(to);
+          shareable = shareable && !(to & last) && !(attacks & king_);
+        }
         if (shareable)
           return SharedCount(child, child_ep, moved ^ to, to, Kind == MoveKind::PawnDoubleAdvance);
       }
