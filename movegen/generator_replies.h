@@ -3,14 +3,14 @@
 //
 // Siblings share most of what their counts read. The replying side's king
 // and pins stay where they are, and a move that touches no square between
-// the replying king and an enemy slider on its lines, lands no slider on
-// those lines and gives no check changes the replies only through the two
-// squares it touches: the sliders that see either square, a captured piece
-// and the pieces that guarded it, the pawns, and the enemy's attacks on the
-// squares the king may step to or cross. So the replying side is looked at
-// once per position and each such child is counted from that; every other
-// child (promotions, king moves, castling, en passant, moves on a watched
-// line or a castling's squares) is counted on its own.
+// the replying king and an enemy slider on its lines, makes no new pin and
+// gives no check changes the replies only through the two squares it
+// touches: the sliders that see either square, a captured piece and the
+// pieces that guarded it, the pawns, and the enemy's attacks on the squares
+// the king may step to or cross. So the replying side is looked at once per
+// position and each such child is counted from that; every other child
+// (promotions, castling, en passant, moves on a watched line or a castling's
+// squares) is counted on its own.
 #pragma once
 
 #include "movegen/generator_count.h"
@@ -50,12 +50,11 @@ class TemplatedSiblingReplies {
                                           [static_cast<int>(TemplatedCudaTzcnt64(s))];
     kingZone_ = Lookup::King(kingSquare_);
     steps_ = kingZone_ & ~OwnColor<W>(parent);
-    enemyKingBan_ = Lookup::King(TemplatedCudaTzcnt64(King<!W>(parent)));
     // The king's own square is not attacked, so only the squares it may
     // step to or cross while castling are asked about.
     const Bitboard castlingPath = Reply.CastlingKingPath(occupied, Rooks<W>(parent));
     castles_ = castlingPath != 0;
-    asked_ = (steps_ | castlingPath) & ~king_ & ~enemyKingBan_;
+    asked_ = (steps_ | castlingPath) & ~king_;
     knights_ = Knights<W>(parent) & ~(pinHV_ | pinD12_);
 
     const Bitboard movable = EnemyOrEmpty<W>(parent);
@@ -72,12 +71,15 @@ class TemplatedSiblingReplies {
   // child's status.
   template <MoveKind Kind, BoardStatus C>
   __device__ __forceinline__ unsigned long long Count(const Board& child, Bitboard child_ep) const {
-    if constexpr (Kind != MoveKind::King && Kind != MoveKind::EnPassant) {
+    if constexpr (Kind != MoveKind::EnPassant) {
       if (shared_) {
         const Bitboard moved = OwnColor<!W>(parent_) ^ OwnColor<!W>(child);
         const Bitboard to = moved & OwnColor<!W>(child);
         bool shareable = !(moved & watched_);
-        if constexpr (Kind == MoveKind::Slider) shareable = shareable && !(to & kingLines_);
+        // A castling moves two pieces.
+        if constexpr (Kind == MoveKind::King) shareable = shareable && !TemplatedCudaBlsr64(to);
+        if constexpr (Kind == MoveKind::Slider)
+          shareable = shareable && !((to & kingLines_) && ChecksOrPins(child, to));
         if constexpr (Kind == MoveKind::Knight)
           shareable = shareable && !(Lookup::Knight(TemplatedCudaTzcnt64(to)) & king_);
         if constexpr (Kind == MoveKind::PawnCaptureLeft || Kind == MoveKind::PawnCaptureRight ||
@@ -114,6 +116,20 @@ class TemplatedSiblingReplies {
     return true;
   }
 
+  // A slider that landed on one of the king's lines checks or pins along
+  // it when it moves that way and nothing, or one replying piece, stands
+  // between.
+  __device__ __forceinline__ bool ChecksOrPins(const Board& child, Bitboard to) const {
+    const int square = static_cast<int>(TemplatedCudaTzcnt64(to));
+    const bool aligned =
+        (to & Chess_Lookup::RookMask[static_cast<int>(kingSquare_)] & EnemyRookQueen<W>(child)) |
+        (to & Chess_Lookup::BishopMask[static_cast<int>(kingSquare_)] &
+         EnemyBishopQueen<W>(child));
+    const Bitboard between =
+        Chess_Lookup::PinBetween[static_cast<int>(kingSquare_)][square] & child.Occupied & ~to;
+    return aligned && !(TemplatedCudaBlsr64(between) | (between & OwnColor<!W>(child)));
+  }
+
   // A move from `from` to `to` that the siblings may share: the parent's
   // knights and the sliders that see neither square keep their moves. Not
   // inlined: one copy per parent status serves every call site of its
@@ -142,7 +158,7 @@ class TemplatedSiblingReplies {
       if (captured & knights_) count -= TemplatedCudaPopcount64(jumps & EnemyOrEmpty<W>(parent_));
       count += TemplatedCudaPopcount64(jumps & knights_);
       steps |= captured & kingZone_;
-      asked |= captured & kingZone_ & ~enemyKingBan_;
+      asked |= captured & kingZone_;
     }
     for (; seen; seen &= seen - 1) {
       const int i = static_cast<int>(TemplatedCudaTzcnt64(seen));
@@ -158,8 +174,8 @@ class TemplatedSiblingReplies {
 
     // The enemy's attacks on the squares the king may step to or cross.
     const Bitboard enemyPawns = Pawns<!W>(child);
-    Bitboard banned =
-        enemyKingBan_ | Pawn_AttackLeft<!W>(enemyPawns) | Pawn_AttackRight<!W>(enemyPawns);
+    Bitboard banned = Lookup::King(TemplatedCudaTzcnt64(King<!W>(child))) |
+                      Pawn_AttackLeft<!W>(enemyPawns) | Pawn_AttackRight<!W>(enemyPawns);
     for (Bitboard s = asked & ~banned; s; s = TemplatedCudaBlsr64(s)) {
       const Bitboard square = TemplatedCudaTzcnt64(s);
       const bool attacked = (Lookup::Knight(square) & Knights<!W>(child)) |
@@ -195,7 +211,7 @@ class TemplatedSiblingReplies {
   bool shared_ = false;
   bool castles_ = false;  // a castling passes every test but the attacks
   Bitboard kingSquare_ = 0, king_ = 0, kingLines_ = 0, kingZone_ = 0, watched_ = 0;
-  Bitboard steps_ = 0, enemyKingBan_ = 0, asked_ = 0, pinHV_ = 0, pinD12_ = 0, knights_ = 0;
+  Bitboard steps_ = 0, asked_ = 0, pinHV_ = 0, pinD12_ = 0, knights_ = 0;
   Bitboard sliderSquares_ = 0;
   unsigned long long base_ = 0;
   int sliders_ = 0;
