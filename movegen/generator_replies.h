@@ -24,6 +24,10 @@ class TemplatedSiblingReplies {
   // Queens are a bishop and a rook; more sliders than this (many
   // promotions) leave every child to its own count.
   static constexpr int kMaxSliders = 16;
+  // Bits of touch_: the sliders below, the asked squares above.
+  static constexpr unsigned kSliderBits = (1u << kMaxSliders) - 1;
+  // Eight king steps and two castling squares beyond them at most.
+  static constexpr int kMaxAsked = 10;
 
  public:
   __device__ __forceinline__ explicit TemplatedSiblingReplies(const Board& parent)
@@ -60,6 +64,22 @@ class TemplatedSiblingReplies {
     const Bitboard movable = EnemyOrEmpty<W>(parent);
     base_ = TemplatedKnightMoveCountFromSet(knights_, movable);
     for (unsigned& t : touch_) t = 0;
+    // Whether the enemy attacks each asked square as the position stands. A
+    // move changes that only when one of its squares is in the square's line
+    // of sight (the first piece of every line, the knight jumps): no other
+    // piece comes, goes or gets a clear line.
+    askedBanned_ = KingAndPawnAttacks(parent) & asked_;
+    unsigned bit = 1u << kMaxSliders;
+    int asked = 0;
+    for (Bitboard s = asked_; s; s = TemplatedCudaBlsr64(s), bit <<= 1, ++asked) {
+      const Bitboard square = TemplatedCudaTzcnt64(s);
+      askedSquare_[asked] = static_cast<unsigned char>(square);
+      if (Attacked(square, parent)) askedBanned_ |= TemplatedCudaBlsi64(s);
+      for (Bitboard a = Lookup::Rook(square, occupied) | Lookup::Bishop(square, occupied) |
+                        Lookup::Knight(square);
+           a; a = TemplatedCudaBlsr64(a))
+        touch_[TemplatedCudaTzcnt64(a)] |= bit;
+    }
     for (Bitboard s = BishopQueen<W>(parent) & ~pinHV_; s; s = TemplatedCudaBlsr64(s))
       if (!AddSlider(true, s, TemplatedCudaBlsi64(s) & pinD12_ ? pinD12_ : ~0ULL, movable)) return;
     for (Bitboard s = RookQueen<W>(parent) & ~pinD12_; s; s = TemplatedCudaBlsr64(s))
@@ -140,8 +160,11 @@ class TemplatedSiblingReplies {
     const Bitboard occupied = child.Occupied;
     const Bitboard movable = EnemyOrEmpty<W>(child);
     unsigned long long count = base_;
-    unsigned seen = touch_[TemplatedCudaTzcnt64(from)] | touch_[TemplatedCudaTzcnt64(to)];
-    Bitboard asked = asked_;
+    const unsigned touched = touch_[TemplatedCudaTzcnt64(from)] | touch_[TemplatedCudaTzcnt64(to)];
+    unsigned seen = touched & kSliderBits;
+    Bitboard recheck = 0;
+    for (unsigned bits = touched >> kMaxSliders; bits; bits &= bits - 1)
+      recheck |= 1ULL << askedSquare_[TemplatedCudaTzcnt64(bits)];
     Bitboard steps = steps_;
     if (const Bitboard captured = OwnColor<W>(parent_) & to) {
       // The captured piece's moves go (it stood off every watched line, so
@@ -158,7 +181,7 @@ class TemplatedSiblingReplies {
       if (captured & knights_) count -= TemplatedCudaPopcount64(jumps & EnemyOrEmpty<W>(parent_));
       count += TemplatedCudaPopcount64(jumps & knights_);
       steps |= captured & kingZone_;
-      asked |= captured & kingZone_;
+      recheck |= captured & kingZone_;
     }
     for (; seen; seen &= seen - 1) {
       const int i = static_cast<int>(TemplatedCudaTzcnt64(seen));
@@ -172,16 +195,13 @@ class TemplatedSiblingReplies {
     else
       count += PawnCount(child, child_ep, doubleAdvance, movable, 0, 0);
 
-    // The enemy's attacks on the squares the king may step to or cross.
-    const Bitboard enemyPawns = Pawns<!W>(child);
-    Bitboard banned = Lookup::King(TemplatedCudaTzcnt64(King<!W>(child))) |
-                      Pawn_AttackLeft<!W>(enemyPawns) | Pawn_AttackRight<!W>(enemyPawns);
-    for (Bitboard s = asked & ~banned; s; s = TemplatedCudaBlsr64(s)) {
-      const Bitboard square = TemplatedCudaTzcnt64(s);
-      const bool attacked = (Lookup::Knight(square) & Knights<!W>(child)) |
-                            (Lookup::Bishop(square, occupied) & EnemyBishopQueen<W>(child)) |
-                            (Lookup::Rook(square, occupied) & EnemyRookQueen<W>(child));
-      banned |= TemplatedCudaBlsi64(s) & (0 - static_cast<Bitboard>(attacked));
+    // The enemy's attacks on the squares the king may step to or cross,
+    // asked again only where the move may have changed them.
+    Bitboard banned = askedBanned_ & ~recheck;
+    if (recheck) {
+      banned |= KingAndPawnAttacks(child) & recheck;
+      for (Bitboard s = recheck & ~banned; s; s = TemplatedCudaBlsr64(s))
+        if (Attacked(TemplatedCudaTzcnt64(s), child)) banned |= TemplatedCudaBlsi64(s);
     }
     count += TemplatedCudaPopcount64(steps & ~banned);
     if (castles_) {
@@ -191,6 +211,20 @@ class TemplatedSiblingReplies {
         count += Reply.CanCastleRight(banned, occupied, Rooks<W>(child));
     }
     return count;
+  }
+
+  // The squares the enemy's king and pawns attack.
+  __device__ __forceinline__ static Bitboard KingAndPawnAttacks(const Board& b) {
+    const Bitboard pawns = Pawns<!W>(b);
+    return Lookup::King(TemplatedCudaTzcnt64(King<!W>(b))) | Pawn_AttackLeft<!W>(pawns) |
+           Pawn_AttackRight<!W>(pawns);
+  }
+
+  // Whether an enemy knight or slider attacks the square.
+  __device__ __forceinline__ static bool Attacked(Bitboard square, const Board& b) {
+    return (Lookup::Knight(square) & Knights<!W>(b)) |
+           (Lookup::Bishop(square, b.Occupied) & EnemyBishopQueen<W>(b)) |
+           (Lookup::Rook(square, b.Occupied) & EnemyRookQueen<W>(b));
   }
 
   // Pawn moves, en-passant captures after a double advance included.
@@ -211,7 +245,7 @@ class TemplatedSiblingReplies {
   bool shared_ = false;
   bool castles_ = false;  // a castling passes every test but the attacks
   Bitboard kingSquare_ = 0, king_ = 0, kingLines_ = 0, kingZone_ = 0, watched_ = 0;
-  Bitboard steps_ = 0, asked_ = 0, pinHV_ = 0, pinD12_ = 0, knights_ = 0;
+  Bitboard steps_ = 0, asked_ = 0, askedBanned_ = 0, pinHV_ = 0, pinD12_ = 0, knights_ = 0;
   Bitboard sliderSquares_ = 0;
   unsigned long long base_ = 0;
   int sliders_ = 0;
@@ -219,7 +253,9 @@ class TemplatedSiblingReplies {
   bool diagonal_[kMaxSliders] = {};
   Bitboard limit_[kMaxSliders] = {};
   unsigned moves_[kMaxSliders] = {};
-  // Bit i of touch_[square]: slider i sees the square.
+  unsigned char askedSquare_[kMaxAsked] = {};
+  // Bit i of touch_[square]: slider i sees the square; bit kMaxSliders + j:
+  // the square is in the line of sight of askedSquare_[j].
   unsigned touch_[64];
 };
 
