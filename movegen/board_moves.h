@@ -1,7 +1,8 @@
-// Move making: each member builds the child Board from the parent's twelve
-// piece words through Board::Board, so the occupancy words are rebuilt. A
-// capture clears the destination in all six enemy words without asking
-// which piece stood there.
+// Move making: each member builds the child Board from the parent's words.
+// A capture clears the destination in all six enemy words without asking
+// which piece stood there. The colour words follow from the parent's: the
+// mover's toggles the squares its pieces left and reached, the enemy's
+// loses the captured square.
 #pragma once
 
 #include "chess/board.h"
@@ -17,24 +18,47 @@ __device__ __forceinline__ constexpr Bitboard Toggle(BoardPiece kind, Bitboard w
   return kind == P ? word ^ change : word;
 }
 
-// The child whose own words are own(kind, word) and whose enemy words keep
-// only the squares in `enemy_keep`.
+// The child whose own words are own(kind, word), whose own pieces occupy the
+// parent's squares toggled by `own_change`, and whose enemy words keep only
+// the squares in `enemy_keep`.
 template <bool White, class OwnWord>
-__device__ __forceinline__ Board Child(const Board& b, OwnWord own, Bitboard enemy_keep) {
+__device__ __forceinline__ Board Child(const Board& b, OwnWord own, Bitboard own_change,
+                                       Bitboard enemy_keep) {
   using enum BoardPiece;
+  Board child;
   if constexpr (White) {
-    return Board(b.BlackPawns & enemy_keep, b.BlackKnights & enemy_keep,
-                 b.BlackBishops & enemy_keep, b.BlackRooks & enemy_keep, b.BlackQueens & enemy_keep,
-                 b.BlackKing & enemy_keep, own(Pawn, b.WhitePawns), own(Knight, b.WhiteKnights),
-                 own(Bishop, b.WhiteBishops), own(Rook, b.WhiteRooks), own(Queen, b.WhiteQueens),
-                 own(King, b.WhiteKing));
+    child.BlackPawns = b.BlackPawns & enemy_keep;
+    child.BlackKnights = b.BlackKnights & enemy_keep;
+    child.BlackBishops = b.BlackBishops & enemy_keep;
+    child.BlackRooks = b.BlackRooks & enemy_keep;
+    child.BlackQueens = b.BlackQueens & enemy_keep;
+    child.BlackKing = b.BlackKing & enemy_keep;
+    child.WhitePawns = own(Pawn, b.WhitePawns);
+    child.WhiteKnights = own(Knight, b.WhiteKnights);
+    child.WhiteBishops = own(Bishop, b.WhiteBishops);
+    child.WhiteRooks = own(Rook, b.WhiteRooks);
+    child.WhiteQueens = own(Queen, b.WhiteQueens);
+    child.WhiteKing = own(King, b.WhiteKing);
+    child.BlackPieces = b.BlackPieces & enemy_keep;
+    child.WhitePieces = b.WhitePieces ^ own_change;
   } else {
-    return Board(own(Pawn, b.BlackPawns), own(Knight, b.BlackKnights), own(Bishop, b.BlackBishops),
-                 own(Rook, b.BlackRooks), own(Queen, b.BlackQueens), own(King, b.BlackKing),
-                 b.WhitePawns & enemy_keep, b.WhiteKnights & enemy_keep,
-                 b.WhiteBishops & enemy_keep, b.WhiteRooks & enemy_keep, b.WhiteQueens & enemy_keep,
-                 b.WhiteKing & enemy_keep);
+    child.BlackPawns = own(Pawn, b.BlackPawns);
+    child.BlackKnights = own(Knight, b.BlackKnights);
+    child.BlackBishops = own(Bishop, b.BlackBishops);
+    child.BlackRooks = own(Rook, b.BlackRooks);
+    child.BlackQueens = own(Queen, b.BlackQueens);
+    child.BlackKing = own(King, b.BlackKing);
+    child.WhitePawns = b.WhitePawns & enemy_keep;
+    child.WhiteKnights = b.WhiteKnights & enemy_keep;
+    child.WhiteBishops = b.WhiteBishops & enemy_keep;
+    child.WhiteRooks = b.WhiteRooks & enemy_keep;
+    child.WhiteQueens = b.WhiteQueens & enemy_keep;
+    child.WhiteKing = b.WhiteKing & enemy_keep;
+    child.BlackPieces = b.BlackPieces ^ own_change;
+    child.WhitePieces = b.WhitePieces & enemy_keep;
   }
+  child.Occupied = child.BlackPieces | child.WhitePieces;
+  return child;
 }
 
 }  // namespace board_moves
@@ -47,7 +71,7 @@ __device__ __forceinline__ Board Board::Move(const Board& b, Bitboard from, Bitb
       [change](BoardPiece kind, Bitboard word) {
         return board_moves::Toggle<P>(kind, word, change);
       },
-      Capture ? ~to : ~0ULL);
+      change, Capture ? ~to : ~0ULL);
 }
 
 template <BoardPiece P, bool White>
@@ -67,7 +91,7 @@ __device__ __forceinline__ Board Board::MoveCastle(const Board& b, Bitboard king
         return board_moves::Toggle<BoardPiece::Rook>(
             kind, board_moves::Toggle<BoardPiece::King>(kind, word, king_toggle), rook_toggle);
       },
-      ~0ULL);
+      king_toggle ^ rook_toggle, ~0ULL);
 }
 
 // The pawn on `from` captures the enemy pawn on `ep_pawn` by moving to `to`,
@@ -81,7 +105,7 @@ __device__ __forceinline__ Board Board::MoveEP(const Board& b, Bitboard from, Bi
       [change](BoardPiece kind, Bitboard word) {
         return board_moves::Toggle<BoardPiece::Pawn>(kind, word, change);
       },
-      ~ep_pawn);
+      change, ~ep_pawn);
 }
 
 // The pawn leaves `from` and a piece of kind P appears on `to`.
@@ -93,5 +117,5 @@ __device__ __forceinline__ Board Board::MovePromote(const Board& b, Bitboard fro
         return board_moves::Toggle<P>(kind, board_moves::Toggle<BoardPiece::Pawn>(kind, word, from),
                                       to);
       },
-      ~to);
+      from | to, ~to);
 }
