@@ -26,8 +26,8 @@ class TemplatedSiblingReplies {
   static constexpr int kMaxSliders = 16;
   // Bits of touch_: the sliders below, the asked squares above.
   static constexpr unsigned kSliderBits = (1u << kMaxSliders) - 1;
-  // Eight king steps and two castling squares beyond them at most.
-  static constexpr int kMaxAsked = 10;
+  // Eight king steps and the castling squares beyond them fit.
+  static constexpr int kMaxAsked = 32 - kMaxSliders;
 
  public:
   __device__ __forceinline__ explicit TemplatedSiblingReplies(const Board& parent)
