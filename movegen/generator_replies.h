@@ -143,8 +143,7 @@ class TemplatedSiblingReplies {
     const int square = static_cast<int>(TemplatedCudaTzcnt64(to));
     const bool aligned =
         (to & Chess_Lookup::RookMask[static_cast<int>(kingSquare_)] & EnemyRookQueen<W>(child)) |
-        (to & Chess_Lookup::BishopMask[static_cast<int>(kingSquare_)] &
-         EnemyBishopQueen<W>(child));
+        (to & Chess_Lookup::BishopMask[static_cast<int>(kingSquare_)] & EnemyBishopQueen<W>(child));
     const Bitboard between =
         Chess_Lookup::PinBetween[static_cast<int>(kingSquare_)][square] & child.Occupied & ~to;
     return aligned && !(TemplatedCudaBlsr64(between) | (between & OwnColor<!W>(child)));
