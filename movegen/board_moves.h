@@ -25,38 +25,21 @@ template <bool White, class OwnWord>
 __device__ __forceinline__ Board Child(const Board& b, OwnWord own, Bitboard own_change,
                                        Bitboard enemy_keep) {
   using enum BoardPiece;
-  Board child;
-  if constexpr (White) {
-    child.BlackPawns = b.BlackPawns & enemy_keep;
-    child.BlackKnights = b.BlackKnights & enemy_keep;
-    child.BlackBishops = b.BlackBishops & enemy_keep;
-    child.BlackRooks = b.BlackRooks & enemy_keep;
-    child.BlackQueens = b.BlackQueens & enemy_keep;
-    child.BlackKing = b.BlackKing & enemy_keep;
-    child.WhitePawns = own(Pawn, b.WhitePawns);
-    child.WhiteKnights = own(Knight, b.WhiteKnights);
-    child.WhiteBishops = own(Bishop, b.WhiteBishops);
-    child.WhiteRooks = own(Rook, b.WhiteRooks);
-    child.WhiteQueens = own(Queen, b.WhiteQueens);
-    child.WhiteKing = own(King, b.WhiteKing);
-    child.BlackPieces = b.BlackPieces & enemy_keep;
-    child.WhitePieces = b.WhitePieces ^ own_change;
-  } else {
-    child.BlackPawns = own(Pawn, b.BlackPawns);
-    child.BlackKnights = own(Knight, b.BlackKnights);
-    child.BlackBishops = own(Bishop, b.BlackBishops);
-    child.BlackRooks = own(Rook, b.BlackRooks);
-    child.BlackQueens = own(Queen, b.BlackQueens);
-    child.BlackKing = own(King, b.BlackKing);
-    child.WhitePawns = b.WhitePawns & enemy_keep;
-    child.WhiteKnights = b.WhiteKnights & enemy_keep;
-    child.WhiteBishops = b.WhiteBishops & enemy_keep;
-    child.WhiteRooks = b.WhiteRooks & enemy_keep;
-    child.WhiteQueens = b.WhiteQueens & enemy_keep;
-    child.WhiteKing = b.WhiteKing & enemy_keep;
-    child.BlackPieces = b.BlackPieces ^ own_change;
-    child.WhitePieces = b.WhitePieces & enemy_keep;
-  }
+  Board child =
+      White ? Board(b.BlackPawns & enemy_keep, b.BlackKnights & enemy_keep,
+                    b.BlackBishops & enemy_keep, b.BlackRooks & enemy_keep,
+                    b.BlackQueens & enemy_keep, b.BlackKing & enemy_keep, own(Pawn, b.WhitePawns),
+                    own(Knight, b.WhiteKnights), own(Bishop, b.WhiteBishops),
+                    own(Rook, b.WhiteRooks), own(Queen, b.WhiteQueens), own(King, b.WhiteKing))
+            : Board(own(Pawn, b.BlackPawns), own(Knight, b.BlackKnights),
+                    own(Bishop, b.BlackBishops), own(Rook, b.BlackRooks), own(Queen, b.BlackQueens),
+                    own(King, b.BlackKing), b.WhitePawns & enemy_keep, b.WhiteKnights & enemy_keep,
+                    b.WhiteBishops & enemy_keep, b.WhiteRooks & enemy_keep,
+                    b.WhiteQueens & enemy_keep, b.WhiteKing & enemy_keep);
+  // The colour words the constructor OR-ed are replaced (the compiler drops
+  // those ORs) by the parent's, toggled and masked.
+  child.WhitePieces = White ? b.WhitePieces ^ own_change : b.WhitePieces & enemy_keep;
+  child.BlackPieces = White ? b.BlackPieces & enemy_keep : b.BlackPieces ^ own_change;
   child.Occupied = child.BlackPieces | child.WhitePieces;
   return child;
 }
