@@ -1,6 +1,6 @@
 // Device-code facilities used by the kernels and the move generator:
 // qualifiers, thread and block indices, 64-bit atomic add, population count,
-// find-first-set, read-only loads, static block-shared memory and the
+// find-first-set, read-only loads and prefetches, static block-shared memory and the
 // block-wide barrier; and the acquire loads and release stores of words
 // that threads hand data over with while a kernel runs.
 //
@@ -32,4 +32,7 @@ __device__ __forceinline__ void AtomicStoreRelease(unsigned long long* address,
   cuda::atomic_ref<unsigned long long, cuda::thread_scope_device>(*address).store(
       value, cuda::memory_order_release);
 }
+
+// The GPU hides a load's wait behind other warps: nothing is asked ahead.
+__device__ __forceinline__ void PrefetchForRead(const void*, unsigned) {}
 #endif

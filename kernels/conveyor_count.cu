@@ -40,7 +40,7 @@ __device__ void ConveyorCountTwoPlyImpl(const RampBits* rows, unsigned int n,
                                         unsigned long long* terminal) {
   ConveyorCountTwoPlyReplies sums;
   unsigned long long dead_rows = 0;
-  ForEachGridIndex(n, [&](unsigned int i) {
+  ForEachGridRow(rows, n, [&](unsigned int i) {
     const Position p = TemplatedUnpackRamp(rows[i]);
     const unsigned long long before = sums.children;
     TemplatedCountTwoPlyRow<Hi>(p, sums);

@@ -16,3 +16,14 @@ __device__ __forceinline__ void ForEachGridIndex(unsigned int n, Body&& body) {
     body(static_cast<unsigned int>(i));
   }
 }
+
+// ForEachGridIndex over rows[0, n): the thread's next row is asked for
+// while body(i) works on row i.
+template <class Row, class Body>
+__device__ __forceinline__ void ForEachGridRow(const Row* rows, unsigned int n, Body&& body) {
+  const unsigned long long stride = static_cast<unsigned long long>(blockDim.x) * gridDim.x;
+  ForEachGridIndex(n, [&](unsigned int i) {
+    if (i + stride < n) PrefetchForRead(rows + i + stride, sizeof(Row));
+    body(i);
+  });
+}

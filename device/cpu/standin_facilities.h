@@ -95,6 +95,15 @@ inline T __ldcg(const T* address) {
   return *address;
 }
 
+// Asks for the cache lines of [address, address + bytes) to be loaded ahead
+// of their use. A worker runs a GPU thread's grid-stride items back to back,
+// each far from the last in memory, with no other warp to hide the wait.
+inline void PrefetchForRead(const void* address, unsigned bytes) {
+  const char* first = static_cast<const char*>(address);
+  for (unsigned offset = 0; offset < bytes; offset += 64) __builtin_prefetch(first + offset);
+  __builtin_prefetch(first + bytes - 1);
+}
+
 // Vector type of the 16-byte read-only loads.
 struct alignas(16) ulonglong2 {
   unsigned long long x, y;
