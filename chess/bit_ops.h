@@ -5,6 +5,10 @@
 #include "chess/board.h"
 #include "device/facilities.h"
 
+#if defined(__BMI2__) && !defined(__CUDA_ARCH__)
+#include <immintrin.h>
+#endif
+
 // Index of the lowest set bit; x must not be 0. Saying so lets the compiler
 // drop the zero case of the bit scan, several instructions on every use.
 __device__ __forceinline__ unsigned long long TemplatedCudaTzcnt64(Bitboard x) {
@@ -21,3 +25,22 @@ __device__ __forceinline__ Bitboard TemplatedCudaBlsi64(Bitboard x) { return x &
 
 // x without its lowest set bit.
 __device__ __forceinline__ Bitboard TemplatedCudaBlsr64(Bitboard x) { return x & (x - 1); }
+
+// The low bits of `bits` dealt, lowest first, onto the set bits of `mask`:
+// bit k of `bits` lands on the k-th lowest set bit of mask.
+__device__ __forceinline__ Bitboard TemplatedDepositBitsLoop(unsigned long long bits,
+                                                             Bitboard mask) {
+  Bitboard deposited = 0;
+  for (; bits && mask; bits >>= 1, mask = TemplatedCudaBlsr64(mask))
+    if (bits & 1) deposited |= TemplatedCudaBlsi64(mask);
+  return deposited;
+}
+
+// The same, one instruction where the processor has BMI2's PDEP.
+__device__ __forceinline__ Bitboard TemplatedDepositBits(unsigned long long bits, Bitboard mask) {
+#if defined(__BMI2__) && !defined(__CUDA_ARCH__)
+  return _pdep_u64(bits, mask);
+#else
+  return TemplatedDepositBitsLoop(bits, mask);
+#endif
+}

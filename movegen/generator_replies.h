@@ -24,10 +24,9 @@ class TemplatedSiblingReplies {
   // Queens are a bishop and a rook; more sliders than this (many
   // promotions) leave every child to its own count.
   static constexpr int kMaxSliders = 16;
-  // Bits of touch_: the sliders below, the asked squares above.
+  // Bits of touch_: the sliders below, the asked squares above (eight king
+  // steps and the castling squares beyond them fit in the other 16).
   static constexpr unsigned kSliderBits = (1u << kMaxSliders) - 1;
-  // Eight king steps and the castling squares beyond them fit.
-  static constexpr int kMaxAsked = 32 - kMaxSliders;
 
  public:
   __device__ __forceinline__ explicit TemplatedSiblingReplies(const Board& parent)
@@ -70,10 +69,8 @@ class TemplatedSiblingReplies {
     // piece comes, goes or gets a clear line.
     askedBanned_ = KingAndPawnAttacks(parent) & asked_;
     unsigned bit = 1u << kMaxSliders;
-    int asked = 0;
-    for (Bitboard s = asked_; s; s = TemplatedCudaBlsr64(s), bit <<= 1, ++asked) {
+    for (Bitboard s = asked_; s; s = TemplatedCudaBlsr64(s), bit <<= 1) {
       const Bitboard square = TemplatedCudaTzcnt64(s);
-      askedSquare_[asked] = static_cast<unsigned char>(square);
       if (Attacked(square, parent)) askedBanned_ |= TemplatedCudaBlsi64(s);
       for (Bitboard a = Lookup::Rook(square, occupied) | Lookup::Bishop(square, occupied) |
                         Lookup::Knight(square);
@@ -161,9 +158,7 @@ class TemplatedSiblingReplies {
     unsigned long long count = base_;
     const unsigned touched = touch_[TemplatedCudaTzcnt64(from)] | touch_[TemplatedCudaTzcnt64(to)];
     unsigned seen = touched & kSliderBits;
-    Bitboard recheck = 0;
-    for (unsigned bits = touched >> kMaxSliders; bits; bits &= bits - 1)
-      recheck |= 1ULL << askedSquare_[TemplatedCudaTzcnt64(bits)];
+    Bitboard recheck = TemplatedDepositBits(touched >> kMaxSliders, asked_);
     Bitboard steps = steps_;
     if (const Bitboard captured = OwnColor<W>(parent_) & to) {
       // The captured piece's moves go (it stood off every watched line, so
@@ -252,9 +247,8 @@ class TemplatedSiblingReplies {
   bool diagonal_[kMaxSliders] = {};
   Bitboard limit_[kMaxSliders] = {};
   unsigned moves_[kMaxSliders] = {};
-  unsigned char askedSquare_[kMaxAsked] = {};
   // Bit i of touch_[square]: slider i sees the square; bit kMaxSliders + j:
-  // the square is in the line of sight of askedSquare_[j].
+  // the square is in the line of sight of the j-th lowest square of asked_.
   unsigned touch_[64];
 };
 

@@ -121,6 +121,32 @@ TEST_F(MovegenTest, KnightSetOperations) {
         << "square " << s;
 }
 
+TEST(BitOpsTest, DepositBitsDealsLowBitsOntoTheMaskInOrder) {
+  struct Case {
+    unsigned long long bits;
+    Bitboard mask, deposited;
+  };
+  const Case cases[] = {
+      {0b1, 0b1000, 0b1000},
+      {0b101, 0b1011'0000, 0b1001'0000},
+      {0b111, 0b110, 0b110},  // bits beyond the mask's count are dropped
+      {0, ~0ULL, 0},
+      {1ULL << 63, ~0ULL, 1ULL << 63},
+      {0b10, (1ULL << 63) | 1, 1ULL << 63},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TemplatedDepositBits(c.bits, c.mask), c.deposited) << c.bits << " " << c.mask;
+    EXPECT_EQ(TemplatedDepositBitsLoop(c.bits, c.mask), c.deposited) << c.bits << " " << c.mask;
+  }
+  // The instruction and the loop agree on scattered masks.
+  unsigned long long x = 0x9e3779b97f4a7c15ULL;
+  for (int i = 0; i < 1000; ++i) {
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    const Bitboard mask = x & (x >> 3);
+    EXPECT_EQ(TemplatedDepositBits(x >> 20, mask), TemplatedDepositBitsLoop(x >> 20, mask));
+  }
+}
+
 TEST_F(MovegenTest, StartPositionOrderStatusesAndEpMasks) {
   const Board start = BoardFromFen(kStart);
   const std::vector<Child> children = Children(47, start, 0);
