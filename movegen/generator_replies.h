@@ -31,6 +31,8 @@ class TemplatedSiblingReplies {
  public:
   __device__ __forceinline__ explicit TemplatedSiblingReplies(const Board& parent)
       : parent_(parent) {
+    // A king with pawns alone has too few moves to pay for what follows.
+    if (!(OwnColor<!W>(parent) & ~King<!W>(parent) & ~Pawns<!W>(parent))) return;
     Bitboard kingBan, checkMask, epTarget;
     TemplatedLocalInitStack<Reply>(parent, kingSquare_, kingBan, checkMask);
     TemplatedLocalRefresh<Reply>(parent, kingSquare_, 0, kingBan, checkMask, pinHV_, pinD12_,
