@@ -26,6 +26,36 @@ if(VARNOCK_NATIVE_ARCH AND NOT MSVC)
   endif()
 endif()
 
+# Profile-guided optimisation of the CPU build (Clang), driven by
+# tools/pgo_build.sh: an instrumented build writes an execution profile while
+# it runs the training workload, and a second build is optimised with the
+# merged profile, so branch layout and inlining follow where the counts
+# spend their time.
+option(VARNOCK_PROFILE_GENERATE "Instrument the CPU build to write an execution profile (Clang)" OFF)
+set(VARNOCK_PROFILE_USE "" CACHE FILEPATH
+    "Merged execution profile (.profdata) to optimise the CPU build with (Clang; empty: none)")
+if(VARNOCK_PROFILE_GENERATE OR VARNOCK_PROFILE_USE)
+  if(VARNOCK_CUDA OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "profile-guided optimisation is for the CPU build with Clang")
+  endif()
+  if(VARNOCK_PROFILE_GENERATE AND VARNOCK_PROFILE_USE)
+    message(FATAL_ERROR "VARNOCK_PROFILE_GENERATE and VARNOCK_PROFILE_USE exclude each other")
+  endif()
+endif()
+if(VARNOCK_PROFILE_GENERATE)
+  add_compile_options(-fprofile-instr-generate)
+  add_link_options(-fprofile-instr-generate)
+elseif(VARNOCK_PROFILE_USE)
+  if(NOT EXISTS "${VARNOCK_PROFILE_USE}")
+    message(FATAL_ERROR "VARNOCK_PROFILE_USE: no profile at ${VARNOCK_PROFILE_USE} "
+                        "(tools/pgo_build.sh writes one)")
+  endif()
+  # Code the training never ran, or changed since, is compiled as without a
+  # profile; saying so for every such function is noise.
+  add_compile_options(-fprofile-instr-use=${VARNOCK_PROFILE_USE} -Wno-profile-instr-unprofiled
+                      -Wno-profile-instr-out-of-date)
+endif()
+
 # Clang's default budget for constant evaluation is too small for the
 # 64 x 64 line tables built at compile time.
 target_compile_options(varnock_options INTERFACE
