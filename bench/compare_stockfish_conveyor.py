@@ -9,9 +9,13 @@ Runs, in one run on the same machine:
      a direct count), one process each, against Stockfish's `go perft 7` on
      the same position: per-scenario and total wall times and ratios.
 Stockfish's perft uses one thread; Varnock's stand-in uses every hardware
-thread. Every count is checked: Varnock's against Stockfish's.
+thread. Every count is checked: Varnock's against Stockfish's. With
+--repeat N each process runs N times, the two programs taking turns, and the
+shortest wall time of each counts: on a shared machine the other tenants
+only ever add time.
 
 Usage: bench/compare_stockfish_conveyor.py [--varnock PATH] [--stockfish PATH] [--only-start]
+                                           [--repeat N]
 """
 import argparse
 import re
@@ -67,6 +71,20 @@ def varnock_rows(varnock, scenario, depth):
     return rows, wall, peak
 
 
+def best_of(repeat, varnock, stockfish, scenario, fen, depth):
+    """Both programs `repeat` times, taking turns: Varnock's rows, peak RSS of
+    its first run, Stockfish's nodes and the shortest wall time of each
+    (Stockfish runs only when Varnock's last row is a direct count)."""
+    rows, v_wall, v_peak = varnock_rows(varnock, scenario, depth)
+    completes = rows[-1]["stop_reason"] == "target_depth_direct_count"
+    sf_nodes, sf_wall = stockfish_perft(stockfish, fen, depth) if completes else (None, None)
+    for _ in range(repeat - 1):
+        v_wall = min(v_wall, varnock_rows(varnock, scenario, depth)[1])
+        if completes:
+            sf_wall = min(sf_wall, stockfish_perft(stockfish, fen, depth)[1])
+    return rows, v_wall, v_peak, sf_nodes, sf_wall
+
+
 def corpus():
     """(id, fen) of every scenario, in table order, read from the corpus source."""
     with open(os.path.join(ROOT, "host", "corpus.cpp")) as source:
@@ -78,7 +96,11 @@ def main():
     parser.add_argument("--varnock", default=os.path.join(ROOT, "build", "default", "varnock"))
     parser.add_argument("--stockfish")
     parser.add_argument("--only-start", action="store_true")
+    parser.add_argument("--repeat", type=int, default=1, metavar="N",
+                        help="runs of each process; the shortest counts (default 1)")
     args = parser.parse_args()
+    if args.repeat < 1:
+        parser.error("--repeat must be at least 1")
     stockfish = ensure_stockfish(args.stockfish)
     if not os.path.exists(args.varnock):
         sys.exit(f"no varnock binary at {args.varnock}: build it with "
@@ -87,9 +109,11 @@ def main():
     fens = dict(corpus())
     print(f"machine: {os.cpu_count()} hardware threads; stockfish: {stockfish}")
 
-    rows, v_wall, v_peak = varnock_rows(args.varnock, "cpw_start", 7)
+    rows, v_wall, v_peak, sf_nodes, sf_wall = best_of(args.repeat, args.varnock, stockfish,
+                                                      "cpw_start", fens["cpw_start"], 7)
     last = rows[-1]
-    sf_nodes, sf_wall = stockfish_perft(stockfish, fens["cpw_start"], 7)
+    if sf_nodes is None:
+        sys.exit(f"varnock stopped the start position at depth 7: {last['stop_reason']}")
     v_nodes = int(last["next_odd_rows"])
     status = "ok" if v_nodes == sf_nodes and last["stop_reason"] == "target_depth_direct_count" else "MISMATCH"
     print(f"\ncpw_start depth 7: varnock {v_wall:.2f} s ({v_nodes} nodes, {last['stop_reason']}), "
@@ -103,13 +127,13 @@ def main():
     total_v = total_s = 0.0
     failures = 0
     for scenario, fen in corpus():
-        rows, wall, _ = varnock_rows(args.varnock, scenario, 7)
+        rows, wall, _, sf_nodes, sf_wall = best_of(args.repeat, args.varnock, stockfish,
+                                                   scenario, fen, 7)
         last = rows[-1]
-        if last["stop_reason"] != "target_depth_direct_count":
+        if sf_nodes is None:
             print(f"{scenario:32} {'':>12} {wall:10.2f} {'-':>12} {'-':>7}  stops: {last['stop_reason']}")
             continue
         nodes = int(last["next_odd_rows"])
-        sf_nodes, sf_wall = stockfish_perft(stockfish, fen, 7)
         ok = nodes == sf_nodes
         failures += not ok
         total_v += wall
