@@ -5,8 +5,12 @@
 #include "chess/board.h"
 #include "device/facilities.h"
 
+// Host code on a processor with BMI2 has PDEP; the GPU has none.
 #if defined(__BMI2__) && !defined(__CUDA_ARCH__)
+#define VARNOCK_HAS_PDEP 1
 #include <immintrin.h>
+#else
+#define VARNOCK_HAS_PDEP 0
 #endif
 
 // Index of the lowest set bit; x must not be 0. Saying so lets the compiler
@@ -38,7 +42,7 @@ __device__ __forceinline__ Bitboard TemplatedDepositBitsLoop(unsigned long long 
 
 // The same, one instruction where the processor has BMI2's PDEP.
 __device__ __forceinline__ Bitboard TemplatedDepositBits(unsigned long long bits, Bitboard mask) {
-#if defined(__BMI2__) && !defined(__CUDA_ARCH__)
+#if VARNOCK_HAS_PDEP
   return _pdep_u64(bits, mask);
 #else
   return TemplatedDepositBitsLoop(bits, mask);
