@@ -8,9 +8,17 @@
 // Host code on a processor with BMI2 has PDEP; the GPU has none.
 #if defined(__BMI2__) && !defined(__CUDA_ARCH__)
 #define VARNOCK_HAS_PDEP 1
-#include <immintrin.h>
 #else
 #define VARNOCK_HAS_PDEP 0
+#endif
+// Host code on a processor with AVX-512 has masked vector ORs.
+#if defined(__AVX512F__) && !defined(__CUDA_ARCH__)
+#define VARNOCK_HAS_AVX512 1
+#else
+#define VARNOCK_HAS_AVX512 0
+#endif
+#if VARNOCK_HAS_PDEP || VARNOCK_HAS_AVX512
+#include <immintrin.h>
 #endif
 
 // Index of the lowest set bit; x must not be 0. Saying so lets the compiler
@@ -46,5 +54,31 @@ __device__ __forceinline__ Bitboard TemplatedDepositBits(unsigned long long bits
   return _pdep_u64(bits, mask);
 #else
   return TemplatedDepositBitsLoop(bits, mask);
+#endif
+}
+
+// words[s] |= flag for every square s of `squares`.
+__device__ __forceinline__ void TemplatedScatterFlagLoop(unsigned (&words)[64], Bitboard squares,
+                                                         unsigned flag) {
+  for (; squares; squares = TemplatedCudaBlsr64(squares))
+    words[TemplatedCudaTzcnt64(squares)] |= flag;
+}
+
+// The same without a branch where the host has AVX-512: four masked ORs of
+// sixteen words. The loop's exit, after a varying number of squares, is
+// mispredicted about once a call, and the sibling count makes about ten
+// calls per position.
+__device__ __forceinline__ void TemplatedScatterFlag(unsigned (&words)[64], Bitboard squares,
+                                                     unsigned flag) {
+#if VARNOCK_HAS_AVX512
+  const __m512i flags = _mm512_set1_epi32(static_cast<int>(flag));
+  for (int i = 0; i < 4; ++i) {
+    void* block = words + 16 * i;
+    const __m512i old = _mm512_loadu_si512(block);
+    _mm512_storeu_si512(
+        block, _mm512_mask_or_epi32(old, static_cast<__mmask16>(squares >> 16 * i), old, flags));
+  }
+#else
+  TemplatedScatterFlagLoop(words, squares, flag);
 #endif
 }

@@ -74,10 +74,10 @@ class TemplatedSiblingReplies {
     for (Bitboard s = asked_; s; s = TemplatedCudaBlsr64(s), bit <<= 1) {
       const Bitboard square = TemplatedCudaTzcnt64(s);
       if (Attacked(square, parent)) askedBanned_ |= TemplatedCudaBlsi64(s);
-      for (Bitboard a = Lookup::Rook(square, occupied) | Lookup::Bishop(square, occupied) |
-                        Lookup::Knight(square);
-           a; a = TemplatedCudaBlsr64(a))
-        touch_[TemplatedCudaTzcnt64(a)] |= bit;
+      TemplatedScatterFlag(touch_,
+                           Lookup::Rook(square, occupied) | Lookup::Bishop(square, occupied) |
+                               Lookup::Knight(square),
+                           bit);
     }
     for (Bitboard s = BishopQueen<W>(parent) & ~pinHV_; s; s = TemplatedCudaBlsr64(s))
       if (!AddSlider(true, s, TemplatedCudaBlsi64(s) & pinD12_ ? pinD12_ : ~0ULL, movable)) return;
@@ -129,8 +129,7 @@ class TemplatedSiblingReplies {
     limit_[sliders_] = limit;
     moves_[sliders_] = moves;
     base_ += moves;
-    for (Bitboard a = attacks; a; a = TemplatedCudaBlsr64(a))
-      touch_[TemplatedCudaTzcnt64(a)] |= 1u << sliders_;
+    TemplatedScatterFlag(touch_, attacks, 1u << sliders_);
     ++sliders_;
     return true;
   }

@@ -147,6 +147,27 @@ TEST(BitOpsTest, DepositBitsDealsLowBitsOntoTheMaskInOrder) {
   }
 }
 
+TEST(BitOpsTest, ScatterFlagSetsTheFlagOnEverySquareOfTheSet) {
+  // Both forms on the same words: each square's word gains the flag exactly
+  // where the set has the square, and keeps its other bits.
+  unsigned words[64], loop_words[64], expected[64];
+  for (int s = 0; s < 64; ++s) words[s] = loop_words[s] = expected[s] = 3u * s;
+  const Bitboard sets[] = {
+      0, 1, 1ULL << 63, 0x8000'0001'8000'0001ULL, ~0ULL, 0x00ff'0000'ff00'0f0fULL};
+  unsigned flag = 1u << 16;
+  for (const Bitboard set : sets) {
+    TemplatedScatterFlag(words, set, flag);
+    TemplatedScatterFlagLoop(loop_words, set, flag);
+    for (int s = 0; s < 64; ++s)
+      if (set >> s & 1) expected[s] |= flag;
+    for (int s = 0; s < 64; ++s) {
+      EXPECT_EQ(words[s], expected[s]) << "set " << set << " square " << s;
+      EXPECT_EQ(loop_words[s], expected[s]) << "set " << set << " square " << s;
+    }
+    flag <<= 1;
+  }
+}
+
 TEST_F(MovegenTest, StartPositionOrderStatusesAndEpMasks) {
   const Board start = BoardFromFen(kStart);
   const std::vector<Child> children = Children(47, start, 0);
