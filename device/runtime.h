@@ -55,6 +55,14 @@ Error GetCacheBytes(std::size_t* bytes);
 // memory has large pages already and the CUDA runtime ignores it.
 Error AdviseRandomAccess(void* pointer, std::size_t bytes);
 
+// Tells the device that the next launch writes every page of
+// [pointer, pointer + bytes), from the start on. The CPU stand-in gives one of
+// its workers the faulting-in of those pages, ahead of the kernel's writes,
+// and runs the launch's blocks on the others; a GPU's memory is resident from
+// its allocation and the CUDA runtime ignores it. Freeing memory drops a hint
+// that no launch has taken yet.
+Error AdviseNextLaunchWrites(void* pointer, std::size_t bytes);
+
 // The number of host threads that run kernels: the CPU stand-in's workers,
 // to be set before the first launch. The CUDA runtime has none and ignores it.
 Error SetWorkerThreads(unsigned threads);

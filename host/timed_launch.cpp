@@ -1,5 +1,6 @@
 #include "host/timed_launch.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "host/device_error.h"
@@ -89,9 +90,12 @@ ReplyCountResult TimeCountDescReplies(std::uint32_t reps, const ConveyorPool& po
 
 AdvanceResult TimeAdvanceDescriptors(std::uint32_t reps, const ConveyorPool& pool,
                                      const ConveyorOptions& options, const WaveInput& input,
-                                     RampBits* next) {
+                                     RampBits* next, std::uint64_t replies) {
   const double us = TimeRepetitions(reps, [&] {
     ClearWord(pool.total, "clear conveyor advance count");
+    const std::uint64_t rows = std::min<std::uint64_t>(replies, options.frontier_cap);
+    CheckDevice(gpu::AdviseNextLaunchWrites(next, rows * sizeof(RampBits)),
+                "advise conveyor advance rows");
     LaunchAdvanceDescriptors(input, pool.descriptors, next, options.frontier_cap, pool.total);
   });
   return {us, ReadCounter(pool.total)};

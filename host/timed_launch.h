@@ -48,10 +48,11 @@ EmitResult TimeEmitDescriptors(std::uint32_t reps, const ConveyorPool& pool,
                                const ConveyorOptions& options, const WaveInput& input);
 ReplyCountResult TimeCountDescReplies(std::uint32_t reps, const ConveyorPool& pool,
                                       const WaveInput& input);
-// The next odd frontier into `next`.
+// The next odd frontier into `next`, where the reply count expects `replies`
+// rows.
 AdvanceResult TimeAdvanceDescriptors(std::uint32_t reps, const ConveyorPool& pool,
                                      const ConveyorOptions& options, const WaveInput& input,
-                                     RampBits* next);
+                                     RampBits* next, std::uint64_t replies);
 TwoPlyCountResult TimeCountTwoPly(std::uint32_t reps, const ConveyorPool& pool,
                                   const WaveInput& input);
 

@@ -108,7 +108,8 @@ std::optional<std::uint64_t> DescriptorWave(const ScenarioContext& scenario, con
   }
 
   const AdvanceResult advanced =
-      TimeAdvanceDescriptors(options.reps, pool, options, descriptors, wave.next);
+      TimeAdvanceDescriptors(options.reps, pool, options, descriptors, wave.next,
+                             replies.replies);
   row.advance_us = advanced.us;
   const bool complete = advanced.rows == replies.replies;
   row.materialized = true;

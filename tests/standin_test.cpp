@@ -1,11 +1,16 @@
 // The CPU stand-in behaves as the kernels and the host rely on: every index
 // of a grid runs exactly once with its own coordinates, atomics are atomic
-// across workers, the block barrier really waits, refused configurations are
-// reported, and injected faults fail exactly the chosen calls.
+// across workers, the block barrier really waits, hinted writes find their
+// pages resident, refused configurations are reported, and injected faults
+// fail exactly the chosen calls.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "device/cpu/fault_injection.h"
@@ -137,6 +142,47 @@ TEST(StandinLaunch, SerialPhaseIsVisibleAfterBarrier) {
   std::vector<unsigned> out(kBlock, ~0u);
   gpu::Launch(SerialPhaseThenParallel, gpu::Dim3{1}, gpu::Dim3{kBlock}, 200u, out.data());
   for (unsigned t = 0; t < kBlock; ++t) EXPECT_EQ(out[t], t < 200 ? t * (t + 1) / 2 : ~0u) << t;
+}
+
+// Pages of the block that are resident, and all its pages.
+std::pair<std::size_t, std::size_t> ResidentPages(const void* pointer, std::size_t bytes) {
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<std::uintptr_t>(pointer) & ~(page - 1);
+  const std::size_t length = reinterpret_cast<std::uintptr_t>(pointer) + bytes - begin;
+  std::vector<unsigned char> flags((length + page - 1) / page);
+  if (mincore(reinterpret_cast<void*>(begin), length, flags.data()) != 0) return {0, flags.size()};
+  std::size_t resident = 0;
+  for (unsigned char f : flags) resident += f & 1;
+  return {resident, flags.size()};
+}
+
+bool SystemFaultsPagesInAhead() {
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  void* probe = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  const bool works = probe != MAP_FAILED && madvise(probe, page, MADV_POPULATE_WRITE) == 0;
+  if (probe != MAP_FAILED) munmap(probe, page);
+  return works;
+}
+
+// The kernel writes none of the hinted block, so only the worker that the
+// hint sets apart can have made its pages resident; the blocks still all run.
+TEST(StandinLaunch, HintedWritesAreFaultedInWhileTheGridRuns) {
+  if (!SystemFaultsPagesInAhead()) GTEST_SKIP() << "this system cannot fault pages in ahead";
+  ASSERT_EQ(gpu::SetWorkerThreads(2), gpu::kSuccess);
+  constexpr std::size_t kBytes = std::size_t{64} << 20;
+  void* block = nullptr;
+  ASSERT_EQ(gpu::Malloc(&block, kBytes), gpu::kSuccess);
+  const auto [untouched, pages] = ResidentPages(block, kBytes);
+  ASSERT_LT(untouched, pages / 2) << "a new block starts untouched";
+
+  constexpr unsigned n = 64 * kBlock;
+  std::vector<unsigned long long> hits(n, 0);
+  ASSERT_EQ(gpu::AdviseNextLaunchWrites(block, kBytes), gpu::kSuccess);
+  gpu::Launch(CoverKernel, GridFor(n), {kBlock}, n, hits.data());
+  ASSERT_EQ(gpu::GetLastError(), gpu::kSuccess);
+  EXPECT_EQ(ResidentPages(block, kBytes).first, pages);
+  for (unsigned i = 0; i < n; ++i) ASSERT_EQ(hits[i], 1u) << "index " << i;
+  ASSERT_EQ(gpu::Free(block), gpu::kSuccess);
 }
 
 TEST(StandinLaunch, RefusedConfigurationIsReportedAndSkipped) {

@@ -101,7 +101,7 @@ TEST_F(TimedLaunchTest, FailureMessages) {
   };
   const Operation advance = [](const ConveyorPool& pool, const ConveyorOptions& options,
                                const WaveInput& input) {
-    TimeAdvanceDescriptors(2, pool, options, input, pool.odd_b);
+    TimeAdvanceDescriptors(2, pool, options, input, pool.odd_b, input.count);
   };
   const Operation count_two_ply = [](const ConveyorPool& pool, const ConveyorOptions&,
                                      const WaveInput& input) { TimeCountTwoPly(2, pool, input); };

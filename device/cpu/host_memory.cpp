@@ -43,6 +43,22 @@ HostMemory QueryHostMemory() {
 
 #endif
 
+#if defined(_WIN32) || !defined(MADV_POPULATE_WRITE)
+
+void CommitPages(PageRange) {}
+
+#else
+
+void CommitPages(PageRange range) {
+  if (range.bytes == 0) return;
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<std::uintptr_t>(range.pointer) & ~(page - 1);
+  const auto end = reinterpret_cast<std::uintptr_t>(range.pointer) + range.bytes;
+  static_cast<void>(madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE));
+}
+
+#endif
+
 #if defined(_WIN32) || !defined(MADV_HUGEPAGE)
 
 void AdviseHugePages(void*, std::size_t) {}

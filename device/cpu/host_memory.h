@@ -16,4 +16,14 @@ HostMemory QueryHostMemory();
 // pages; only a hint, ignored where there are none.
 void AdviseHugePages(void* pointer, std::size_t bytes);
 
+// Memory that a launch is about to write.
+struct PageRange {
+  void* pointer = nullptr;
+  std::size_t bytes = 0;
+};
+
+// Faults in every page of the range, writable, without changing its
+// contents; only a hint, nothing happens where the system cannot.
+void CommitPages(PageRange range);
+
 }  // namespace standin

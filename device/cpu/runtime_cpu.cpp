@@ -156,9 +156,16 @@ Error AdviseRandomAccess(void* pointer, std::size_t bytes) {
   return kSuccess;
 }
 
+Error AdviseNextLaunchWrites(void* pointer, std::size_t bytes) {
+  standin::SetNextLaunchWrites({pointer, bytes});
+  return kSuccess;
+}
+
 Error Free(void* pointer) {
   if (Error e = Check(Call::Free)) return e;
   if (pointer != nullptr) --live_allocations;
+  // The hinted block may be this one: its pages are about to go away.
+  standin::SetNextLaunchWrites({});
   std::free(pointer);
   return kSuccess;
 }
@@ -256,6 +263,7 @@ void LaunchKernel(const KernelCall& call, Dim3 grid, Dim3 block) {
     error = standin::kErrorInvalidConfiguration;
   if (error != kSuccess) {
     standin::pending_launch_error = error;
+    standin::SetNextLaunchWrites({});
     return;
   }
   standin::RunGrid(call, grid, block);

@@ -268,7 +268,10 @@ class WorkerPool {
 
   unsigned Size() const { return static_cast<unsigned>(workers_.size()) + 1; }
 
-  void Run(const gpu::KernelCall& call, const gpu::Dim3& grid, const gpu::Dim3& block) {
+  // With a single thread the hinted pages are left to fault as written:
+  // faulting them in first would cost the same time on the same core.
+  void Run(const gpu::KernelCall& call, const gpu::Dim3& grid, const gpu::Dim3& block,
+           PageRange writes) {
     const unsigned blocks = grid.x * grid.y * grid.z;
     if (blocks == 1 || workers_.empty()) {
       for (unsigned b = 0; b < blocks; ++b) RunBlock(call, grid, block, b);
@@ -276,8 +279,9 @@ class WorkerPool {
     }
     {
       std::lock_guard lock(mutex_);
-      job_ = Job{&call, grid, block, blocks};
+      job_ = Job{&call, grid, block, blocks, writes};
       next_block_.store(0, std::memory_order_relaxed);
+      pages_taken_.store(false, std::memory_order_relaxed);
       busy_workers_ = static_cast<unsigned>(workers_.size());
       ++generation_;
     }
@@ -292,6 +296,7 @@ class WorkerPool {
     const gpu::KernelCall* call = nullptr;
     gpu::Dim3 grid, block;
     unsigned blocks = 0;
+    PageRange writes;
   };
 
   void ClaimBlocks(const Job& job) {
@@ -313,7 +318,11 @@ class WorkerPool {
         seen = generation_;
         job = job_;
       }
-      ClaimBlocks(job);
+      if (job.writes.bytes != 0 && !pages_taken_.exchange(true, std::memory_order_relaxed)) {
+        CommitPages(job.writes);
+      } else {
+        ClaimBlocks(job);
+      }
       {
         std::lock_guard lock(mutex_);
         --busy_workers_;
@@ -327,10 +336,13 @@ class WorkerPool {
   std::condition_variable wake_, done_;
   Job job_;
   std::atomic<unsigned> next_block_{0};
+  std::atomic<bool> pages_taken_{false};
   unsigned busy_workers_ = 0;
   unsigned long long generation_ = 0;
   bool stopping_ = false;
 };
+
+PageRange next_launch_writes;
 
 // 0 until a launch creates the pool: every hardware thread unless set first.
 std::atomic<unsigned> pool_threads{0};
@@ -350,8 +362,12 @@ WorkerPool& Pool() {
 void SyncThreads() { current_block->Barrier(); }
 
 void RunGrid(const gpu::KernelCall& call, gpu::Dim3 grid, gpu::Dim3 block) {
-  Pool().Run(call, grid, block);
+  const PageRange writes = next_launch_writes;
+  next_launch_writes = {};
+  Pool().Run(call, grid, block, writes);
 }
+
+void SetNextLaunchWrites(PageRange range) { next_launch_writes = range; }
 
 unsigned WorkerCount() { return Pool().Size(); }
 

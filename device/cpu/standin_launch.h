@@ -5,12 +5,20 @@
 // other, while kernels without a barrier pay nothing for it.
 #pragma once
 
+#include "device/cpu/host_memory.h"
 #include "device/runtime.h"
 
 namespace standin {
 
 // Runs every thread of every block of the grid before it returns.
 void RunGrid(const gpu::KernelCall& call, gpu::Dim3 grid, gpu::Dim3 block);
+
+// Memory the next grid writes. While it runs, one worker faults those pages
+// in, ahead of the kernel's writes, instead of running blocks: a page fault
+// costs about as much as filling the page, and a kernel whose threads claim
+// rows from one counter writes no faster on two cores than on one (they only
+// trade cache lines). An empty range drops the hint.
+void SetNextLaunchWrites(PageRange range);
 
 // Number of worker threads a launch spreads its blocks over.
 unsigned WorkerCount();

@@ -80,6 +80,8 @@ Error SetWorkerThreads(unsigned) { return kSuccess; }
 
 Error AdviseRandomAccess(void*, std::size_t) { return kSuccess; }
 
+Error AdviseNextLaunchWrites(void*, std::size_t) { return kSuccess; }
+
 Error GetLastError() { return cudaGetLastError(); }
 
 void LaunchKernel(const KernelCall& call, Dim3 grid, Dim3 block) {
