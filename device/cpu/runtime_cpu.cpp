@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "device/cpu/fault_injection.h"
@@ -39,6 +40,9 @@ FaultState& Faults() {
 }
 
 gpu::Error pending_launch_error = gpu::kSuccess;
+
+// What AdviseNextLaunchWrites named, until a launch takes it or memory is freed.
+PageRange next_launch_writes;
 
 // Counts the call and returns the injected failure for it, if any.
 gpu::Error Check(Call call) {
@@ -157,7 +161,7 @@ Error AdviseRandomAccess(void* pointer, std::size_t bytes) {
 }
 
 Error AdviseNextLaunchWrites(void* pointer, std::size_t bytes) {
-  standin::SetNextLaunchWrites({pointer, bytes});
+  standin::next_launch_writes = {pointer, bytes};
   return kSuccess;
 }
 
@@ -165,7 +169,7 @@ Error Free(void* pointer) {
   if (Error e = Check(Call::Free)) return e;
   if (pointer != nullptr) --live_allocations;
   // The hinted block may be this one: its pages are about to go away.
-  standin::SetNextLaunchWrites({});
+  standin::next_launch_writes = {};
   std::free(pointer);
   return kSuccess;
 }
@@ -258,15 +262,15 @@ Error GetLastError() {
 }
 
 void LaunchKernel(const KernelCall& call, Dim3 grid, Dim3 block) {
+  const standin::PageRange writes = std::exchange(standin::next_launch_writes, {});
   Error error = Check(Call::Launch);
   if (error == kSuccess && !standin::ValidConfiguration(grid, block))
     error = standin::kErrorInvalidConfiguration;
   if (error != kSuccess) {
     standin::pending_launch_error = error;
-    standin::SetNextLaunchWrites({});
     return;
   }
-  standin::RunGrid(call, grid, block);
+  standin::RunGrid(call, grid, block, writes);
 }
 
 }  // namespace gpu

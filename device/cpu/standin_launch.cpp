@@ -342,8 +342,6 @@ class WorkerPool {
   bool stopping_ = false;
 };
 
-PageRange next_launch_writes;
-
 // 0 until a launch creates the pool: every hardware thread unless set first.
 std::atomic<unsigned> pool_threads{0};
 
@@ -361,13 +359,9 @@ WorkerPool& Pool() {
 
 void SyncThreads() { current_block->Barrier(); }
 
-void RunGrid(const gpu::KernelCall& call, gpu::Dim3 grid, gpu::Dim3 block) {
-  const PageRange writes = next_launch_writes;
-  next_launch_writes = {};
+void RunGrid(const gpu::KernelCall& call, gpu::Dim3 grid, gpu::Dim3 block, PageRange writes) {
   Pool().Run(call, grid, block, writes);
 }
-
-void SetNextLaunchWrites(PageRange range) { next_launch_writes = range; }
 
 unsigned WorkerCount() { return Pool().Size(); }
 

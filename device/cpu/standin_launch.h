@@ -11,14 +11,13 @@
 namespace standin {
 
 // Runs every thread of every block of the grid before it returns.
-void RunGrid(const gpu::KernelCall& call, gpu::Dim3 grid, gpu::Dim3 block);
-
-// Memory the next grid writes. While it runs, one worker faults those pages
-// in, ahead of the kernel's writes, instead of running blocks: a page fault
-// costs about as much as filling the page, and a kernel whose threads claim
-// rows from one counter writes no faster on two cores than on one (they only
-// trade cache lines). An empty range drops the hint.
-void SetNextLaunchWrites(PageRange range);
+//
+// `writes` is memory the grid writes (may be empty). While the grid runs, one
+// worker faults those pages in, ahead of the kernel's writes, instead of
+// running blocks: a page fault costs about as much as filling the page, and a
+// kernel whose threads claim rows from one counter writes no faster on two
+// cores than on one (they only trade cache lines).
+void RunGrid(const gpu::KernelCall& call, gpu::Dim3 grid, gpu::Dim3 block, PageRange writes);
 
 // Number of worker threads a launch spreads its blocks over.
 unsigned WorkerCount();
