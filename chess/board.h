@@ -119,9 +119,20 @@ struct BoardStatus {
     return from == (WhiteToMove ? 0x01ULL : 0x01ULL << 56);
   }
 
+  // The corners of the side to move whose right it holds. A right is held
+  // only while its rook stands there, so a move onto one of them captures
+  // that rook.
+  __host__ __device__ constexpr Bitboard HeldRookCorners() const {
+    const bool left = WhiteToMove ? WhiteCastleQueenSide : BlackCastleQueenSide;
+    const bool right = WhiteToMove ? WhiteCastleKingSide : BlackCastleKingSide;
+    return ((left ? 0x80ULL : 0) | (right ? 0x01ULL : 0)) << (WhiteToMove ? 0 : 56);
+  }
+
   // Statuses of the children: the other side moves and no pawn may be taken
   // en passant, except after a double step; a king move gives up both of the
-  // mover's rights, a rook leaving its corner the right of that side.
+  // mover's rights, a rook leaving its corner the right of that side. A
+  // capture on a corner takes the other side's right there as well (the
+  // generator applies WithoutRookCorner to the child's status).
   __host__ __device__ constexpr BoardStatus ChildAfterMove() const {
     return {!WhiteToMove,         false,
             WhiteCastleQueenSide, WhiteCastleKingSide,
@@ -140,6 +151,19 @@ struct BoardStatus {
   }
   __host__ __device__ constexpr BoardStatus ChildAfterRightRookMove() const {
     return ChildAfterRookMove(false, true);
+  }
+  // The same status after the side to move lost the rook on `corner`, one of
+  // HeldRookCorners(): the right of that corner goes.
+  __host__ __device__ constexpr BoardStatus WithoutRookCorner(Bitboard corner) const {
+    BoardStatus status = *this;
+    if (WhiteToMove) {
+      status.WhiteCastleQueenSide = status.WhiteCastleQueenSide && !IsLeftRook(corner);
+      status.WhiteCastleKingSide = status.WhiteCastleKingSide && !IsRightRook(corner);
+    } else {
+      status.BlackCastleQueenSide = status.BlackCastleQueenSide && !IsLeftRook(corner);
+      status.BlackCastleKingSide = status.BlackCastleKingSide && !IsRightRook(corner);
+    }
+    return status;
   }
 
   friend constexpr bool operator==(const BoardStatus&, const BoardStatus&) = default;

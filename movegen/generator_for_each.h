@@ -11,16 +11,46 @@
 #include "movegen/generator_state.h"
 #include "movegen/move_kind.h"
 
-// The four promotions of one pawn move, queen first.
+// Hands the child of a move onto `to` to the callback, C the child's status
+// as the move's kind makes it. A move onto a corner whose right the side now
+// to move holds captures the rook there, and that right goes with it: one
+// test of the square picks between compile-time statuses.
+template <MoveKind Kind, BoardStatus C, class CB>
+__device__ __forceinline__ void TemplatedLocalAdd(CB& cb, const Board& child, Bitboard to) {
+  constexpr Bitboard corners = C.HeldRookCorners();
+  constexpr Bitboard low = corners & (~corners + 1);
+  if constexpr (corners != 0) {
+    if (to & corners) {
+      if constexpr (corners != low) {
+        if (to != low) {
+          cb.template AddF<Kind, C.WithoutRookCorner(corners ^ low)>(child, 0ULL);
+          return;
+        }
+      }
+      cb.template AddF<Kind, C.WithoutRookCorner(low)>(child, 0ULL);
+      return;
+    }
+  }
+  cb.template AddF<Kind, C>(child, 0ULL);
+}
+
+// The four promotions of one pawn move, queen first. An advance lands on an
+// empty square, so only a capture can take a corner rook.
 template <BoardStatus S, MoveKind Kind, class CB>
 __device__ __forceinline__ void TemplatedLocalPromote(const Board& b, Bitboard from, Bitboard to,
                                                       CB& cb) {
   constexpr bool W = S.WhiteToMove;
   constexpr BoardStatus child = S.ChildAfterMove();
-  cb.template AddF<Kind, child>(Board::MovePromote<BoardPiece::Queen, W>(b, from, to), 0ULL);
-  cb.template AddF<Kind, child>(Board::MovePromote<BoardPiece::Knight, W>(b, from, to), 0ULL);
-  cb.template AddF<Kind, child>(Board::MovePromote<BoardPiece::Bishop, W>(b, from, to), 0ULL);
-  cb.template AddF<Kind, child>(Board::MovePromote<BoardPiece::Rook, W>(b, from, to), 0ULL);
+  const auto add = [&](const Board& promoted) {
+    if constexpr (Kind == MoveKind::PawnAdvance)
+      cb.template AddF<Kind, child>(promoted, 0ULL);
+    else
+      TemplatedLocalAdd<Kind, child>(cb, promoted, to);
+  };
+  add(Board::MovePromote<BoardPiece::Queen, W>(b, from, to));
+  add(Board::MovePromote<BoardPiece::Knight, W>(b, from, to));
+  add(Board::MovePromote<BoardPiece::Bishop, W>(b, from, to));
+  add(Board::MovePromote<BoardPiece::Rook, W>(b, from, to));
 }
 
 // Promotions onto `targets`, each from the square `source` maps it back to.
@@ -55,17 +85,17 @@ __device__ __forceinline__ void TemplatedLocalRookMove(const Board& b, Bitboard 
   const Board child = Board::Move<BoardPiece::Rook, W>(b, from, to, capture);
   if constexpr (W ? S.WhiteCastleQueenSide : S.BlackCastleQueenSide) {
     if (S.IsLeftRook(from)) {
-      cb.template AddF<MoveKind::Slider, S.ChildAfterLeftRookMove()>(child, 0ULL);
+      TemplatedLocalAdd<MoveKind::Slider, S.ChildAfterLeftRookMove()>(cb, child, to);
       return;
     }
   }
   if constexpr (W ? S.WhiteCastleKingSide : S.BlackCastleKingSide) {
     if (S.IsRightRook(from)) {
-      cb.template AddF<MoveKind::Slider, S.ChildAfterRightRookMove()>(child, 0ULL);
+      TemplatedLocalAdd<MoveKind::Slider, S.ChildAfterRightRookMove()>(cb, child, to);
       return;
     }
   }
-  cb.template AddF<MoveKind::Slider, S.ChildAfterMove()>(child, 0ULL);
+  TemplatedLocalAdd<MoveKind::Slider, S.ChildAfterMove()>(cb, child, to);
 }
 
 // Calls move(from, to) for every piece of `pieces` and every destination in
@@ -100,8 +130,8 @@ __device__ __forceinline__ void TemplatedLocalForEach(Board b, Bitboard ep_mask,
   for (Bitboard t = TemplatedLocalKingTargets<S>(b, kingSquare, kingBan); t;
        t = TemplatedCudaBlsr64(t)) {
     const Bitboard to = TemplatedCudaBlsi64(t);
-    cb.template AddF<MoveKind::King, kingMoved>(
-        Board::Move<BoardPiece::King, W>(b, king, to, (to & enemy) != 0), 0ULL);
+    TemplatedLocalAdd<MoveKind::King, kingMoved>(
+        cb, Board::Move<BoardPiece::King, W>(b, king, to, (to & enemy) != 0), to);
   }
   if constexpr (W ? S.WhiteCastleQueenSide : S.BlackCastleQueenSide) {
     if (S.CanCastleLeft(kingBan, occupied, Rooks<W>(b)))
@@ -158,19 +188,19 @@ __device__ __forceinline__ void TemplatedLocalForEach(Board b, Bitboard ep_mask,
 
   TemplatedLocalForEachTarget(
       Knights<W>(b) & ~pinned, movable, knight, [&](Bitboard from, Bitboard to) {
-        cb.template AddF<MoveKind::Knight, moved>(
-            Board::Move<BoardPiece::Knight, W>(b, from, to, (to & enemy) != 0), 0ULL);
+        TemplatedLocalAdd<MoveKind::Knight, moved>(
+            cb, Board::Move<BoardPiece::Knight, W>(b, from, to, (to & enemy) != 0), to);
       });
   const auto moveBishop = [&](Bitboard from, Bitboard to) {
-    cb.template AddF<MoveKind::Slider, moved>(
-        Board::Move<BoardPiece::Bishop, W>(b, from, to, (to & enemy) != 0), 0ULL);
+    TemplatedLocalAdd<MoveKind::Slider, moved>(
+        cb, Board::Move<BoardPiece::Bishop, W>(b, from, to, (to & enemy) != 0), to);
   };
   const auto moveRook = [&](Bitboard from, Bitboard to) {
     TemplatedLocalRookMove<S>(b, from, to, (to & enemy) != 0, cb);
   };
   const auto moveQueen = [&](Bitboard from, Bitboard to) {
-    cb.template AddF<MoveKind::Slider, moved>(
-        Board::Move<BoardPiece::Queen, W>(b, from, to, (to & enemy) != 0), 0ULL);
+    TemplatedLocalAdd<MoveKind::Slider, moved>(
+        cb, Board::Move<BoardPiece::Queen, W>(b, from, to, (to & enemy) != 0), to);
   };
   TemplatedLocalForEachTarget(BishopQueen<W>(b) & pinD12, movable & pinD12, bishop,
                               [&](Bitboard from, Bitboard to) {

@@ -297,8 +297,9 @@ TEST_F(MovegenTest, KingAndCornerRookMovesGiveUpTheirRights) {
   EXPECT_EQ(children.size(), 15u);
   for (const Child& c : children) EXPECT_EQ(c.status, 0u);
   // With all rights: the a1 rook drops Q, the h1 rook drops K, the king
-  // both, the other side's rights stay.
+  // both, the other side's rights stay unless its rook is taken.
   for (const Child& c : Children(PositionFromFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"))) {
+    if (c.board.BlackRooks != (Sq("a8") | Sq("h8"))) continue;
     if (c.kind == MoveKind::King) {
       EXPECT_EQ(c.status, 3u);
     } else if ((c.board.WhiteRooks & Sq("a1")) == 0) {
@@ -307,11 +308,54 @@ TEST_F(MovegenTest, KingAndCornerRookMovesGiveUpTheirRights) {
       EXPECT_EQ(c.status, 11u);
     }
   }
-  // A capture on the enemy corner keeps the enemy's right.
-  for (const Child& c : Children(PositionFromFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"))) {
-    if (c.board.BlackRooks != (Sq("a8") | Sq("h8"))) {
-      EXPECT_EQ(c.status & 3u, 3u);
+}
+
+// A capture on a rook corner whose right the enemy holds takes that right
+// away, whatever captures there; every other child keeps the enemy's rights.
+struct CornerCaptureCase {
+  const char* fen;
+  const char* corner;
+  int captures;     // children that capture on the corner (four for a promotion)
+  unsigned status;  // their status byte
+};
+
+const CornerCaptureCase kCornerCaptures[] = {
+    {"r3k2r/1K6/8/8/8/8/8/8 w kq - 0 1", "a8", 1, 1},           // king
+    {"r3k2r/8/1N6/8/8/8/8/4K3 w kq - 0 1", "a8", 1, 1},         // knight
+    {"r3k2r/8/8/8/8/8/8/B3K3 w kq - 0 1", "h8", 1, 2},          // bishop
+    {"r3k2r/8/8/8/8/8/8/Q3K3 w kq - 0 1", "a8", 1, 1},          // queen on the file
+    {"r3k2r/8/8/8/8/8/8/Q3K3 w kq - 0 1", "h8", 1, 2},          // queen on the diagonal
+    {"r3k2r/8/8/8/8/Q7/8/K7 w kq - 0 1", "a8", 1, 1},           // queen pinned on the file
+    {"r3k2r/8/8/8/R7/8/8/K7 w kq - 0 1", "a8", 1, 1},           // rook pinned on the file
+    {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "a8", 1, 5},       // rook leaving its corner
+    {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "h8", 1, 10},      // the other corner
+    {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "a1", 1, 32 + 5},  // black rooks
+    {"r3k2r/1P4P1/8/8/8/8/8/4K3 w kq - 0 1", "a8", 4, 1},       // capturing promotions
+    {"r3k2r/1P4P1/8/8/8/8/8/4K3 w kq - 0 1", "h8", 4, 2},       // the other direction
+    {"4k3/8/8/8/8/8/1p4p1/R3K2R b KQ - 0 1", "a1", 4, 32 + 4},  // black promotes
+    {"4k3/8/8/8/8/8/1p4p1/R3K2R b KQ - 0 1", "h1", 4, 32 + 8},  // the other direction
+    {"r3k3/8/8/8/8/8/8/R3K3 w Qq - 0 1", "a8", 1, 0},           // the last right goes
+};
+
+TEST_F(MovegenTest, CaptureOnAnEnemyCornerTakesThatRight) {
+  for (const CornerCaptureCase& c : kCornerCaptures) {
+    const Position p = PositionFromFen(c.fen);
+    const bool white = p.status & status_bits::kWhiteToMove;
+    const unsigned enemy_rights = white ? 3u : 12u;
+    const Bitboard corners = white ? Sq("a8") | Sq("h8") : Sq("a1") | Sq("h1");
+    const auto corner_rooks = [&](const Board& b) {
+      return (white ? b.BlackRooks : b.WhiteRooks) & corners;
+    };
+    int captures = 0;
+    for (const Child& child : Children(p)) {
+      if ((corner_rooks(child.board) & Sq(c.corner)) == 0) {
+        ++captures;
+        EXPECT_EQ(child.status, c.status) << c.fen << " " << c.corner;
+      } else if (corner_rooks(child.board) == corner_rooks(p.board)) {
+        EXPECT_EQ(child.status & enemy_rights, p.status & enemy_rights) << c.fen;
+      }
     }
+    EXPECT_EQ(captures, c.captures) << c.fen << " " << c.corner;
   }
 }
 

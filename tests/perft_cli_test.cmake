@@ -39,6 +39,14 @@ foreach(position startpos "${kiwipete}" "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0
   set(merged "${out}")
   expect(0 "^${merged}$" "${summary}" ARGS --no-merge 4 "${position}")
 endforeach()
+# A rook taken on its corner takes that side's right with it, in every
+# counter; once another rook stands there the king still may not castle.
+set(corner_capture "4k2r/8/7R/8/8/8/r7/R3K3 w Qk - 2 2")
+foreach(options "" "--no-merge" "--memory;16" "--units;7" "--threads;1")
+  expect(0 "\n\n5456854\n$" "^nodes " ARGS ${options} 5 "${corner_capture}")
+endforeach()
+expect(0 "^a1a2 1\na1a3 1\na1a4 1\na1a5 1\na1a6 1\na1a7 1\na1a8 1\na1b1 1\na1c1 1\na1d1 1\ne1d1 1\ne1d2 1\ne1e2 1\ne1f1 1\ne1f2 1\n\n15\n$"
+       "${summary}" ARGS 1 "${corner_capture}" "h6a6 a2a1 a6a1 h8h7")
 # A budget too small for merged levels but enough for plain ones still counts.
 expect(0 "^\n0\n$" "^varnock-perft: the budget is too small to merge identical positions; counting without merging\nnodes "
        ARGS --memory 1 30 "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1")

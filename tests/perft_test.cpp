@@ -29,6 +29,9 @@ const FenCase kFenCases[] = {
     {"8/P1k5/K7/8/8/8/8/8 w - - 0 1", 6, 92683},
     {"K1k5/8/P7/8/8/8/8/8 w - - 0 1", 6, 2217},
     {"8/8/2k5/5q2/5n2/8/5K2/8 b - - 0 1", 4, 23527},
+    // A rook taken on its corner takes the right with it, even once another
+    // rook of that side stands there again.
+    {"4k2r/8/7R/8/8/8/r7/R3K3 w Qk - 2 2", 5, 5456854},
 };
 
 class PerftTest : public ::testing::Test {
