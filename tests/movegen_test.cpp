@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -147,25 +148,47 @@ TEST(BitOpsTest, DepositBitsDealsLowBitsOntoTheMaskInOrder) {
   }
 }
 
-TEST(BitOpsTest, ScatterFlagSetsTheFlagOnEverySquareOfTheSet) {
-  // Both forms on the same words: each square's word gains the flag exactly
-  // where the set has the square, and keeps its other bits.
-  unsigned words[64], loop_words[64], expected[64];
-  for (int s = 0; s < 64; ++s) words[s] = loop_words[s] = expected[s] = 3u * s;
-  const Bitboard sets[] = {
-      0, 1, 1ULL << 63, 0x8000'0001'8000'0001ULL, ~0ULL, 0x00ff'0000'ff00'0f0fULL};
+// Sets for the scatter: empty, single corners, both ends of each word half,
+// full, scattered.
+const Bitboard kScatterSets[] = {
+    0, 1, 1ULL << 63, 0x8000'0001'8000'0001ULL, ~0ULL, 0x00ff'0000'ff00'0f0fULL};
+
+TEST(BitOpsTest, ScatterFlagLoopSetsTheFlagOnEverySquareOfTheSet) {
+  // Each square's word gains the flag exactly where the set has the square,
+  // and keeps its other bits.
+  unsigned words[64], expected[64];
+  for (int s = 0; s < 64; ++s) words[s] = expected[s] = 3u * s;
   unsigned flag = 1u << 16;
-  for (const Bitboard set : sets) {
+  for (const Bitboard set : kScatterSets) {
+    TemplatedScatterFlagLoop(words, set, flag);
+    for (int s = 0; s < 64; ++s)
+      if (set >> s & 1) expected[s] |= flag;
+    for (int s = 0; s < 64; ++s)
+      EXPECT_EQ(words[s], expected[s]) << "set " << set << " square " << s;
+    flag <<= 1;
+  }
+}
+
+// The form the host build uses, where it is not the loop itself.
+TEST(BitOpsTest, ScatterFlagVectorFormAgreesWithTheLoop) {
+#if !VARNOCK_HAS_AVX512
+  GTEST_SKIP() << "this build has no AVX-512 (the host lacks it or the build does not target it): "
+                  "TemplatedScatterFlag is the loop, so there is no second form to compare";
+#else
+  unsigned words[64], loop_words[64];
+  unsigned long long x = 0x9e3779b97f4a7c15ULL;
+  for (int s = 0; s < 64; ++s) words[s] = loop_words[s] = 3u * s;
+  for (int i = 0; i < 1000; ++i) {
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    const Bitboard set =
+        i < static_cast<int>(std::size(kScatterSets)) ? kScatterSets[i] : x & (x >> 5);
+    const unsigned flag = 1u << (i % 32);
     TemplatedScatterFlag(words, set, flag);
     TemplatedScatterFlagLoop(loop_words, set, flag);
     for (int s = 0; s < 64; ++s)
-      if (set >> s & 1) expected[s] |= flag;
-    for (int s = 0; s < 64; ++s) {
-      EXPECT_EQ(words[s], expected[s]) << "set " << set << " square " << s;
-      EXPECT_EQ(loop_words[s], expected[s]) << "set " << set << " square " << s;
-    }
-    flag <<= 1;
+      ASSERT_EQ(words[s], loop_words[s]) << "set " << set << " square " << s;
   }
+#endif
 }
 
 TEST_F(MovegenTest, StartPositionOrderStatusesAndEpMasks) {
