@@ -1,17 +1,27 @@
-// Every launch of a conveyor kernel: the grid and block it runs on, and the
-// one choice between the Lo and Hi kernel of a split pair by the side to
-// move of the positions it enumerates. Launches are asynchronous; failures
-// surface at the next checked call.
+// Every launch of a wave kernel: the grid and block it runs on, and the one
+// choice between the Lo and Hi kernel of a split pair by the side to move
+// of the positions it enumerates (merge_launch.h does the same for the
+// merging kernels). Launches are asynchronous; failures surface at the next
+// checked call.
 #pragma once
 
 #include <cstdint>
 
 #include "chess/position.h"
+#include "device/runtime.h"
 #include "kernels/desc_layout.h"
-#include "kernels/merge_layout.h"
 #include "kernels/ramp_bits.h"
 
 inline constexpr unsigned kConveyorBlockThreads = 256;
+inline constexpr gpu::Dim3 kConveyorBlock{kConveyorBlockThreads, 1, 1};
+
+inline gpu::Dim3 ConveyorGrid(unsigned blocks) { return {blocks, 1, 1}; }
+
+// The kernel of a Lo/Hi pair for positions with `white` to move.
+template <class Kernel>
+Kernel BySide(bool white, Kernel lo, Kernel hi) {
+  return white ? hi : lo;
+}
 
 // Blocks for n items: 1 for n = 0, else ceil(n / 256) capped at 4096; the
 // wave kernels cover their whole index range whatever the grid.
@@ -66,21 +76,3 @@ void LaunchAdvanceDescriptors(const WaveInput& input, const TemplatedMoveDesc* d
 // intermediate += children, total += their replies, parent_terminal += rows
 // without a child, terminal += children without a reply.
 void LaunchCountTwoPly(const WaveInput& input, const WaveCounters& counters);
-
-// Rows [first, first + n) of a merged level of positions whose side to
-// move is `white`.
-struct MergedRows {
-  const MergeLevel* level;
-  std::uint32_t first;
-  std::uint32_t count;
-  bool white;
-};
-
-// Their children merged into `out` where their hash lies in `range`.
-void LaunchExpandMerge(const MergedRows& input, const MergeLevel& out, const HashRange& range);
-
-// The paths of `plies` plies (1 to 3) below them, credited to the roots of
-// their path entries: totals[2r] and totals[2r + 1] (low word first) for
-// root r < roots.
-void LaunchCreditRoots(const MergedRows& input, int plies, std::uint32_t roots,
-                       unsigned long long* totals);

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/conveyor_launch.h"
+#include "host/merge_launch.h"
 #include "kernels/ramp_bits.h"
 
 namespace {

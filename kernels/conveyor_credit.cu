@@ -2,10 +2,10 @@
 // computed once and credited to the root moves of its path entries,
 // multiplied by their paths.
 #include "kernels/conveyor_counters.h"
-#include "kernels/conveyor_kernels.h"
 #include "kernels/count_three_ply.h"
 #include "kernels/grid_stride.h"
 #include "kernels/merge_insert.h"
+#include "kernels/merge_kernels.h"
 
 namespace {
 
@@ -77,15 +77,13 @@ __device__ void ConveyorCreditThreePlyImpl(const MergeLevel& level, unsigned int
   });
 }
 
-__global__ void ConveyorCreditThreePlyLoKernel(MergeLevel level, unsigned int first,
-                                               unsigned int n, unsigned int roots,
-                                               unsigned long long* totals) {
+__global__ void ConveyorCreditThreePlyLoKernel(MergeLevel level, unsigned int first, unsigned int n,
+                                               unsigned int roots, unsigned long long* totals) {
   ConveyorCreditThreePlyImpl<false>(level, first, n, roots, totals);
 }
 
-__global__ void ConveyorCreditThreePlyHiKernel(MergeLevel level, unsigned int first,
-                                               unsigned int n, unsigned int roots,
-                                               unsigned long long* totals) {
+__global__ void ConveyorCreditThreePlyHiKernel(MergeLevel level, unsigned int first, unsigned int n,
+                                               unsigned int roots, unsigned long long* totals) {
   ConveyorCreditThreePlyImpl<true>(level, first, n, roots, totals);
 }
 

@@ -1,9 +1,9 @@
 // Merged expansion: the children of a level of distinct positions become
 // the next level's distinct positions, each carrying its path entries.
 #include "kernels/conveyor_counters.h"
-#include "kernels/conveyor_kernels.h"
 #include "kernels/grid_stride.h"
 #include "kernels/merge_emit.h"
+#include "kernels/merge_kernels.h"
 
 template <bool Hi>
 __device__ void ConveyorExpandMergeImpl(const MergeLevel& parents, unsigned int first,

@@ -31,17 +31,23 @@ struct ConveyorCountThreePlyReplies : ForwardingCallback<ConveyorCountThreePlyRe
 // The paths three plies below one row whose side to move is White, added
 // to `sums.below.replies`. The CPU build compiles it once per side, in
 // count_three_ply_*.cpp.
-template <bool White>
-__device__ VARNOCK_SHARED_BODY void TemplatedCountThreePlyRow(
+template <bool White, bool EnPassant>
+__device__ VARNOCK_SHARED_BODY void TemplatedCountThreePlyRowQuarter(
     const Position& p, ConveyorCountThreePlyReplies<!White>& sums) {
-  TemplatedRampDispatchForEachSide<White, ConveyorCountThreePlyReplies<!White>>(
-      p.status, p.board, p.ep_mask, sums);
+  TemplatedRampDispatchForEachQuarter<White, EnPassant>(p.status, p.board, p.ep_mask, sums);
 }
 
-#define VARNOCK_COUNT_THREE_PLY_INSTANCE_AS(kind, white) \
-  kind void TemplatedCountThreePlyRow<white>(const Position&,   \
-                                             ConveyorCountThreePlyReplies<!(white)>&);
+#define VARNOCK_COUNT_THREE_PLY_INSTANCE_AS(kind, white, ep)             \
+  kind void TemplatedCountThreePlyRowQuarter<white, ep>(const Position&, \
+                                                        ConveyorCountThreePlyReplies<!(white)>&);
 #if VARNOCK_SHARED_INSTANCES
-VARNOCK_COUNT_THREE_PLY_INSTANCE_AS(extern template, false)
-VARNOCK_COUNT_THREE_PLY_INSTANCE_AS(extern template, true)
+VARNOCK_FOR_EACH_QUARTER(VARNOCK_COUNT_THREE_PLY_INSTANCE_AS, extern template)
 #endif
+
+template <bool White>
+__device__ __forceinline__ void TemplatedCountThreePlyRow(
+    const Position& p, ConveyorCountThreePlyReplies<!White>& sums) {
+  WithEnPassantFlag(p.status, [&](auto ep) {
+    TemplatedCountThreePlyRowQuarter<White, decltype(ep)::value>(p, sums);
+  });
+}

@@ -21,15 +21,22 @@ struct ConveyorCountTwoPlyReplies {
 
 // The children of one row whose side to move is White, and their replies,
 // added to `sums`. The CPU build compiles it once, in count_two_ply_*.cpp.
-template <bool White>
-__device__ VARNOCK_SHARED_BODY void TemplatedCountTwoPlyRow(const Position& p,
-                                                            ConveyorCountTwoPlyReplies& sums) {
-  TemplatedRampDispatchReplyCountSide<White>(p.status, p.board, p.ep_mask, sums);
+template <bool White, bool EnPassant>
+__device__ VARNOCK_SHARED_BODY void TemplatedCountTwoPlyRowQuarter(
+    const Position& p, ConveyorCountTwoPlyReplies& sums) {
+  TemplatedRampDispatchReplyCountQuarter<White, EnPassant>(p.status, p.board, p.ep_mask, sums);
 }
 
-#define VARNOCK_COUNT_TWO_PLY_INSTANCE_AS(kind, white) \
-  kind void TemplatedCountTwoPlyRow<white>(const Position&, ConveyorCountTwoPlyReplies&);
+#define VARNOCK_COUNT_TWO_PLY_INSTANCE_AS(kind, white, ep) \
+  kind void TemplatedCountTwoPlyRowQuarter<white, ep>(const Position&, ConveyorCountTwoPlyReplies&);
 #if VARNOCK_SHARED_INSTANCES
-VARNOCK_COUNT_TWO_PLY_INSTANCE_AS(extern template, false)
-VARNOCK_COUNT_TWO_PLY_INSTANCE_AS(extern template, true)
+VARNOCK_FOR_EACH_QUARTER(VARNOCK_COUNT_TWO_PLY_INSTANCE_AS, extern template)
 #endif
+
+template <bool White>
+__device__ __forceinline__ void TemplatedCountTwoPlyRow(const Position& p,
+                                                        ConveyorCountTwoPlyReplies& sums) {
+  WithEnPassantFlag(p.status, [&](auto ep) {
+    TemplatedCountTwoPlyRowQuarter<White, decltype(ep)::value>(p, sums);
+  });
+}

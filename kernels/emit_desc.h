@@ -1,6 +1,7 @@
 // Descriptor emission: one TemplatedMoveDesc per legal move of every input
-// row. The Lo body lives in conveyor_desc and the Hi body in
-// conveyor_emit_hi, so each module carries one half of the generator.
+// row. The Lo kernel lives in conveyor_desc and the Hi kernel in
+// conveyor_emit_hi, so each CUDA module carries one half of the generator;
+// the CPU build compiles the body once per quarter of the statuses.
 #pragma once
 
 #include "kernels/child_callback.h"
@@ -26,6 +27,20 @@ struct TemplatedRampEmitDescAtomic : ForwardingCallback<TemplatedRampEmitDescAto
   }
 };
 
+// The descriptors of one row's children, the row's side to move White.
+template <bool White, bool EnPassant>
+__device__ VARNOCK_SHARED_BODY void TemplatedEmitDescChildrenQuarter(
+    const Position& p, TemplatedRampEmitDescAtomic& emit) {
+  TemplatedRampDispatchForEachQuarter<White, EnPassant>(p.status, p.board, p.ep_mask, emit);
+}
+
+#define VARNOCK_EMIT_DESC_INSTANCE_AS(kind, white, ep)                   \
+  kind void TemplatedEmitDescChildrenQuarter<white, ep>(const Position&, \
+                                                        TemplatedRampEmitDescAtomic&);
+#if VARNOCK_SHARED_INSTANCES
+VARNOCK_FOR_EACH_QUARTER(VARNOCK_EMIT_DESC_INSTANCE_AS, extern template)
+#endif
+
 // Hi: the input rows have white to move.
 template <bool Hi>
 __device__ __forceinline__ void ConveyorEmitDescImpl(const RampBits* rows, unsigned int n,
@@ -34,7 +49,8 @@ __device__ __forceinline__ void ConveyorEmitDescImpl(const RampBits* rows, unsig
   ForEachGridIndex(n, [&](unsigned int i) {
     const Position p = TemplatedUnpackRamp(rows[i]);
     TemplatedRampEmitDescAtomic emit{{}, rows[i], i, out, cap, count};
-    TemplatedRampDispatchForEachSide<Hi, TemplatedRampEmitDescAtomic>(p.status, p.board, p.ep_mask,
-                                                                      emit);
+    WithEnPassantFlag(p.status, [&](auto ep) {
+      TemplatedEmitDescChildrenQuarter<Hi, decltype(ep)::value>(p, emit);
+    });
   });
 }

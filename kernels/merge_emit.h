@@ -44,15 +44,22 @@ struct TemplatedMergeEmit : ForwardingCallback<TemplatedMergeEmit> {
 
 // Merges the children of one position whose side to move is White into
 // `emit.out`. The CPU build compiles it once per side, in merge_emit_*.cpp.
-template <bool White>
-__device__ VARNOCK_SHARED_BODY void TemplatedMergeEmitChildren(const Position& p,
-                                                               TemplatedMergeEmit& emit) {
-  TemplatedRampDispatchForEachSide<White, TemplatedMergeEmit>(p.status, p.board, p.ep_mask, emit);
+template <bool White, bool EnPassant>
+__device__ VARNOCK_SHARED_BODY void TemplatedMergeEmitChildrenQuarter(const Position& p,
+                                                                      TemplatedMergeEmit& emit) {
+  TemplatedRampDispatchForEachQuarter<White, EnPassant>(p.status, p.board, p.ep_mask, emit);
 }
 
-#define VARNOCK_MERGE_EMIT_INSTANCE_AS(kind, white) \
-  kind void TemplatedMergeEmitChildren<white>(const Position&, TemplatedMergeEmit&);
+#define VARNOCK_MERGE_EMIT_INSTANCE_AS(kind, white, ep) \
+  kind void TemplatedMergeEmitChildrenQuarter<white, ep>(const Position&, TemplatedMergeEmit&);
 #if VARNOCK_SHARED_INSTANCES
-VARNOCK_MERGE_EMIT_INSTANCE_AS(extern template, false)
-VARNOCK_MERGE_EMIT_INSTANCE_AS(extern template, true)
+VARNOCK_FOR_EACH_QUARTER(VARNOCK_MERGE_EMIT_INSTANCE_AS, extern template)
 #endif
+
+template <bool White>
+__device__ __forceinline__ void TemplatedMergeEmitChildren(const Position& p,
+                                                           TemplatedMergeEmit& emit) {
+  WithEnPassantFlag(p.status, [&](auto ep) {
+    TemplatedMergeEmitChildrenQuarter<White, decltype(ep)::value>(p, emit);
+  });
+}

@@ -24,23 +24,28 @@ struct TemplatedRampEmitFatAtomic : ForwardingCallback<TemplatedRampEmitFatAtomi
 // Appends the children of one position whose side to move is White. The
 // side expansion and the descriptor advance both call it; the CPU build
 // compiles it once, in ramp_emit_*.cpp.
-template <bool White>
-__device__ VARNOCK_SHARED_BODY void TemplatedRampEmitChildrenAtomic(const Position& p,
-                                                                    RampBits* out,
-                                                                    unsigned int capacity,
-                                                                    unsigned long long* counter) {
+template <bool White, bool EnPassant>
+__device__ VARNOCK_SHARED_BODY void TemplatedRampEmitChildrenAtomicQuarter(
+    const Position& p, RampBits* out, unsigned int capacity, unsigned long long* counter) {
   TemplatedRampEmitFatAtomic emit{{}, out, capacity, counter};
-  TemplatedRampDispatchForEachSide<White, TemplatedRampEmitFatAtomic>(p.status, p.board, p.ep_mask,
-                                                                      emit);
+  TemplatedRampDispatchForEachQuarter<White, EnPassant>(p.status, p.board, p.ep_mask, emit);
 }
 
-#define VARNOCK_RAMP_EMIT_INSTANCE_AS(kind, white)                                           \
-  kind void TemplatedRampEmitChildrenAtomic<white>(const Position&, RampBits*, unsigned int, \
-                                                   unsigned long long*);
+#define VARNOCK_RAMP_EMIT_INSTANCE_AS(kind, white, ep)                                    \
+  kind void TemplatedRampEmitChildrenAtomicQuarter<white, ep>(const Position&, RampBits*, \
+                                                              unsigned int, unsigned long long*);
 #if VARNOCK_SHARED_INSTANCES
-VARNOCK_RAMP_EMIT_INSTANCE_AS(extern template, false)
-VARNOCK_RAMP_EMIT_INSTANCE_AS(extern template, true)
+VARNOCK_FOR_EACH_QUARTER(VARNOCK_RAMP_EMIT_INSTANCE_AS, extern template)
 #endif
+
+template <bool White>
+__device__ __forceinline__ void TemplatedRampEmitChildrenAtomic(const Position& p, RampBits* out,
+                                                                unsigned int capacity,
+                                                                unsigned long long* counter) {
+  WithEnPassantFlag(p.status, [&](auto ep) {
+    TemplatedRampEmitChildrenAtomicQuarter<White, decltype(ep)::value>(p, out, capacity, counter);
+  });
+}
 
 // For every index i in [0, n): the children of position_of(i), whose side to
 // move is White, appended to `out`.

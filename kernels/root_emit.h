@@ -23,18 +23,27 @@ struct TemplatedRampEmitFat : ForwardingCallback<TemplatedRampEmitFat> {
 
 // The children of one ply-1 row whose side to move is White, from row
 // `first` of `out` on. The CPU build compiles it once, in root_emit_*.cpp.
-template <bool White>
-__device__ VARNOCK_SHARED_BODY void TemplatedRampEmitRowChildren(const Position& p, RampBits* out,
-                                                                 unsigned int capacity,
-                                                                 unsigned int first) {
+template <bool White, bool EnPassant>
+__device__ VARNOCK_SHARED_BODY void TemplatedRampEmitRowChildrenQuarter(const Position& p,
+                                                                        RampBits* out,
+                                                                        unsigned int capacity,
+                                                                        unsigned int first) {
   TemplatedRampEmitFat emit{{}, out, capacity, first};
-  TemplatedRampDispatchForEachSide<White, TemplatedRampEmitFat>(p.status, p.board, p.ep_mask, emit);
+  TemplatedRampDispatchForEachQuarter<White, EnPassant>(p.status, p.board, p.ep_mask, emit);
 }
 
-#define VARNOCK_ROOT_EMIT_INSTANCE_AS(kind, white)                                        \
-  kind void TemplatedRampEmitRowChildren<white>(const Position&, RampBits*, unsigned int, \
-                                                unsigned int);
+#define VARNOCK_ROOT_EMIT_INSTANCE_AS(kind, white, ep)                                 \
+  kind void TemplatedRampEmitRowChildrenQuarter<white, ep>(const Position&, RampBits*, \
+                                                           unsigned int, unsigned int);
 #if VARNOCK_SHARED_INSTANCES
-VARNOCK_ROOT_EMIT_INSTANCE_AS(extern template, false)
-VARNOCK_ROOT_EMIT_INSTANCE_AS(extern template, true)
+VARNOCK_FOR_EACH_QUARTER(VARNOCK_ROOT_EMIT_INSTANCE_AS, extern template)
 #endif
+
+template <bool White>
+__device__ __forceinline__ void TemplatedRampEmitRowChildren(const Position& p, RampBits* out,
+                                                             unsigned int capacity,
+                                                             unsigned int first) {
+  WithEnPassantFlag(p.status, [&](auto ep) {
+    TemplatedRampEmitRowChildrenQuarter<White, decltype(ep)::value>(p, out, capacity, first);
+  });
+}

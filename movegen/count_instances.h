@@ -1,5 +1,5 @@
-// The 64 specialisations of TemplatedLocalCountAt are compiled once, in
-// count_instances_*.cpp, where the build shares them between translation
+// The 64 specialisations of TemplatedLocalCountAt are compiled once, in the
+// files the build generates from this header, where the build shares them between translation
 // units (the CPU build: VARNOCK_SHARED_INSTANCES). A CUDA module keeps its
 // own copies, since a call into another module cannot be inlined or
 // specialised by the device linker.

@@ -8,6 +8,8 @@
 // carries only the 32 specialisations of its side.
 #pragma once
 
+#include <type_traits>
+
 #include "chess/board.h"
 #include "device/facilities.h"
 #include "movegen/count_instances.h"
@@ -50,6 +52,27 @@ __device__ __forceinline__ void TemplatedStatusSwitchSide(unsigned char status, 
     TemplatedStatusSwitchUpper32(status, visit);
   else
     TemplatedStatusSwitchLower32(status, visit);
+}
+
+// A quarter: the side to move and the en-passant flag fixed, 16 cases. The
+// CPU build compiles an enumerating body once per quarter, in four files.
+template <bool White, bool EnPassant, class Visit>
+__device__ __forceinline__ void TemplatedStatusSwitchQuarter(unsigned char status, Visit& visit) {
+  constexpr unsigned kFirst = 32 * White + 16 * EnPassant;
+  switch (status) {
+    VARNOCK_STATUSES_16(VARNOCK_VISIT_CASE, kFirst)
+    default: return;
+  }
+}
+
+// Calls run(std::bool_constant<f>{}) with f the byte's en-passant flag: the
+// choice between the two quarters of a side.
+template <class Run>
+__device__ __forceinline__ void WithEnPassantFlag(unsigned char status, Run run) {
+  if (status & status_bits::kHasEnPassantPawn)
+    run(std::true_type{});
+  else
+    run(std::false_type{});
 }
 
 // Any of the 64 statuses: the half is chosen by the byte's side bit.
@@ -129,6 +152,24 @@ __device__ __forceinline__ void TemplatedRampDispatchForEachSide(unsigned char s
                                                                  CB& cb) {
   TemplatedForEachVisit<CB> visit{b, ep_mask, cb};
   TemplatedStatusSwitchSide<White>(status, visit);
+}
+
+template <bool White, bool EnPassant, class CB>
+__device__ __forceinline__ void TemplatedRampDispatchForEachQuarter(unsigned char status,
+                                                                    const Board& b,
+                                                                    unsigned long long ep_mask,
+                                                                    CB& cb) {
+  TemplatedForEachVisit<CB> visit{b, ep_mask, cb};
+  TemplatedStatusSwitchQuarter<White, EnPassant>(status, visit);
+}
+
+template <bool White, bool EnPassant, class Sink>
+__device__ __forceinline__ void TemplatedRampDispatchReplyCountQuarter(unsigned char status,
+                                                                       const Board& b,
+                                                                       unsigned long long ep_mask,
+                                                                       Sink& sink) {
+  TemplatedReplyCountVisit<Sink> visit{b, ep_mask, sink};
+  TemplatedStatusSwitchQuarter<White, EnPassant>(status, visit);
 }
 
 // The replies to every move of a position whose side to move is White.

@@ -1,6 +1,7 @@
 // The per-status bodies behind host_generator.h. Each specialisation is
-// compiled in exactly one of host_instances_lower.cpp and
-// host_instances_upper.cpp; every other user sees the declarations below.
+// compiled in exactly one of the four files the build generates from this
+// header (a quarter of the statuses each); every other user sees the
+// declarations below.
 #pragma once
 
 #include <vector>

@@ -9,6 +9,11 @@
   VARNOCK_STATUSES_4(X, v + 4) VARNOCK_STATUSES_4(X, v + 8) VARNOCK_STATUSES_4(X, v + 12)
 #define VARNOCK_STATUSES_32(X, v) VARNOCK_STATUSES_16(X, v) VARNOCK_STATUSES_16(X, v + 16)
 
+// The explicit instantiations of a body split by quarter, declared: M(kind,
+// White, EnPassant) for the four quarters.
+#define VARNOCK_FOR_EACH_QUARTER(M, kind) \
+  M(kind, false, false) M(kind, false, true) M(kind, true, false) M(kind, true, true)
+
 // Black to move (0..31) and white to move (32..63).
 #define VARNOCK_LOWER32_STATUSES(X) VARNOCK_STATUSES_32(X, 0)
 #define VARNOCK_UPPER32_STATUSES(X) VARNOCK_STATUSES_32(X, 32)

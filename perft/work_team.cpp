@@ -51,7 +51,3 @@ void StartTogether(WorkTeam& team, const std::exception_ptr& failure) {
 }
 
 std::unique_ptr<WorkTeam> MakeSoloTeam() { return std::make_unique<SoloTeam>(); }
-
-#ifndef VARNOCK_MPI
-std::unique_ptr<WorkTeam> MakeProcessTeam(int*, char***) { return MakeSoloTeam(); }
-#endif

@@ -63,6 +63,8 @@ void StartTogether(WorkTeam& team, const std::exception_ptr& failure);
 // The team of this process alone.
 std::unique_ptr<WorkTeam> MakeSoloTeam();
 
-// The team of the MPI job this process runs in when built with MPI: it
-// starts MPI, and ends it when destroyed. Otherwise the solo team.
+// The team this process counts in. Each front-end links one definition:
+// varnock-perft the solo team (solo_process_team.cpp), varnock-perft-mpi the
+// team of the MPI job it runs in, which starts MPI and ends it when destroyed
+// (mpi_team.cpp).
 std::unique_ptr<WorkTeam> MakeProcessTeam(int* argc, char*** argv);

@@ -9,9 +9,9 @@
 
 #include "chess/fen.h"
 #include "device/runtime.h"
+#include "host/merge_launch.h"
 #include "kernels/grid_stride.h"
 #include "kernels/merge_insert.h"
-#include "host/conveyor_launch.h"
 #include "kernels_test_support.h"
 #include "movegen/host_generator.h"
 
@@ -95,13 +95,13 @@ TEST(MergeInsert, OnlyTheSamePositionMerges) {
        false},
       {"side to move", "r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R b - - 0 1",
        false},
-      {"usable en passant", "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1",
-       "4k3/8/8/8/3pP3/8/8/4K3 b - - 0 1", false},
+      {"usable en passant", "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", "4k3/8/8/8/3pP3/8/8/4K3 b - - 0 1",
+       false},
       {"pieces", "4k3/8/8/8/3pP3/8/8/4K3 b - - 0 1", "4k3/8/8/8/2p1P3/8/8/4K3 b - - 0 1", false},
       {"same", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
        true},
-      {"unusable en passant", "4k3/8/8/8/4P3/8/8/4K3 b - e3 0 1",
-       "4k3/8/8/8/4P3/8/8/4K3 b - - 0 1", true},
+      {"unusable en passant", "4k3/8/8/8/4P3/8/8/4K3 b - e3 0 1", "4k3/8/8/8/4P3/8/8/4K3 b - - 0 1",
+       true},
       // A pawn one bit away across the board's edge is not beside it.
       {"en passant on the h-file", "4k3/8/8/8/7P/p7/8/4K3 b - h3 0 1",
        "4k3/8/8/8/7P/p7/8/4K3 b - - 0 1", true},
@@ -168,13 +168,14 @@ TEST(MergeInsert, OverflowIsCountedNotLost) {
 class MergeExpand : public kernels_test::KernelTest {};
 
 TEST_F(MergeExpand, ChildRangesRecordWhereChildrenGoAndSkipTheRest) {
-  const Position start = PositionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  const Position start =
+      PositionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   MergedLevel parents(32);
   std::vector<std::vector<Position>> children;
   unsigned n = 0;
   for (const GeneratedChild& child : HostChildren(start)) {
-    parents.rows[n] = CanonicalRow(child.position.board, child.position.ep_mask,
-                                   child.position.status);
+    parents.rows[n] =
+        CanonicalRow(child.position.board, child.position.ep_mask, child.position.status);
     parents.heads[n] = n;
     parents.entries[n] = {n << 8, 1, kNoPathEntry, 0};
     children.emplace_back();

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# varnock-perft of the MPI build under mpirun: 1, 2 and 3 processes print
+# varnock-perft-mpi under mpirun: 1, 2 and 3 processes print
 # byte for byte what one process alone prints, divide lines included, with
 # and without a checkpoint; a process that fails, before the count or in
 # it, ends the job with a non-zero status, a message naming its rank and no
 # counts on standard output.
-# Usage: perft_mpi_test.sh <path to varnock-perft built with VARNOCK_MPI>
+# Usage: perft_mpi_test.sh <path to varnock-perft-mpi>
 set -u
 perft="$1"
 dir="$(mktemp -d)"

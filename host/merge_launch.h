@@ -1,0 +1,26 @@
+// Every launch of a merging kernel, as conveyor_launch.h does for the wave
+// kernels: varnock-perft's merged counter expands levels of distinct
+// positions and credits their counts to the root moves.
+#pragma once
+
+#include <cstdint>
+
+#include "kernels/merge_layout.h"
+
+// Rows [first, first + n) of a merged level of positions whose side to
+// move is `white`.
+struct MergedRows {
+  const MergeLevel* level;
+  std::uint32_t first;
+  std::uint32_t count;
+  bool white;
+};
+
+// Their children merged into `out` where their hash lies in `range`.
+void LaunchExpandMerge(const MergedRows& input, const MergeLevel& out, const HashRange& range);
+
+// The paths of `plies` plies (1 to 3) below them, credited to the roots of
+// their path entries: totals[2r] and totals[2r + 1] (low word first) for
+// root r < roots.
+void LaunchCreditRoots(const MergedRows& input, int plies, std::uint32_t roots,
+                       unsigned long long* totals);

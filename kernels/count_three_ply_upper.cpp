@@ -1,5 +1,0 @@
-// TemplatedCountThreePlyRow for positions with white to move, compiled once in
-// the CPU build.
-#include "kernels/count_three_ply.h"
-
-VARNOCK_COUNT_THREE_PLY_INSTANCE_AS(template, true)

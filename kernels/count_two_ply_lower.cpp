@@ -1,5 +1,0 @@
-// TemplatedCountTwoPlyRow for positions with black to move, compiled once in
-// the CPU build.
-#include "kernels/count_two_ply.h"
-
-VARNOCK_COUNT_TWO_PLY_INSTANCE_AS(template, false)

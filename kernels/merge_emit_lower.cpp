@@ -1,5 +1,0 @@
-// TemplatedMergeEmitChildren for positions with black to move, compiled once in
-// the CPU build.
-#include "kernels/merge_emit.h"
-
-VARNOCK_MERGE_EMIT_INSTANCE_AS(template, false)

@@ -1,5 +1,0 @@
-// TemplatedRampEmitRowChildren for positions with black to move, compiled once in
-// the CPU build.
-#include "kernels/root_emit.h"
-
-VARNOCK_ROOT_EMIT_INSTANCE_AS(template, false)
