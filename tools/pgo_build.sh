@@ -6,8 +6,9 @@
 #      7, and varnock-perft with and without merging;
 #   3. llvm-profdata merges what they wrote into build/pgo-train/varnock.profdata;
 #   4. the pgo preset builds everything again, optimised with that profile.
-# The counts of the result are those of any build; .ci/run compares its
-# table with the tested build's. Usage: tools/pgo_build.sh
+#   5. the optimised varnock's depth-7 table is checked against the training
+#      run's counts.
+# About 14 minutes on 2 cores; CI leaves it out. Usage: tools/pgo_build.sh
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -47,4 +48,13 @@ kiwipete="r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"
 cmake --preset pgo
 # Every object depends on the profile, which ninja does not track.
 cmake --build --preset pgo --clean-first
-echo "tools/pgo_build.sh: built build/pgo/varnock and build/pgo/varnock-perft"
+
+# The optimised programs count what the instrumented ones counted.
+build/pgo/varnock --scenario all --target-depth 7 --out "$train/profiles/pgo.tsv" >/dev/null
+if ! python3 bench/compare_results.py "$train/profiles/training.tsv" "$train/profiles/pgo.tsv" \
+  >"$train/profiles/compare.txt"; then
+  cat "$train/profiles/compare.txt"
+  echo "tools/pgo_build.sh: build/pgo/varnock counts differ from the training run's" >&2
+  exit 1
+fi
+echo "tools/pgo_build.sh: built build/pgo/varnock and build/pgo/varnock-perft; their depth-7 table matches the training run's counts"
