@@ -155,15 +155,7 @@ struct BoardStatus {
   // The same status after the side to move lost the rook on `corner`, one of
   // HeldRookCorners(): the right of that corner goes.
   __host__ __device__ constexpr BoardStatus WithoutRookCorner(Bitboard corner) const {
-    BoardStatus status = *this;
-    if (WhiteToMove) {
-      status.WhiteCastleQueenSide = status.WhiteCastleQueenSide && !IsLeftRook(corner);
-      status.WhiteCastleKingSide = status.WhiteCastleKingSide && !IsRightRook(corner);
-    } else {
-      status.BlackCastleQueenSide = status.BlackCastleQueenSide && !IsLeftRook(corner);
-      status.BlackCastleKingSide = status.BlackCastleKingSide && !IsRightRook(corner);
-    }
-    return status;
+    return WithoutRights(WhiteToMove, IsLeftRook(corner), IsRightRook(corner));
   }
 
   friend constexpr bool operator==(const BoardStatus&, const BoardStatus&) = default;
@@ -180,15 +172,21 @@ struct BoardStatus {
   }
   __host__ __device__ constexpr BoardStatus ChildAfterRookMove(bool drop_left,
                                                                bool drop_right) const {
-    BoardStatus child = ChildAfterMove();
-    if (WhiteToMove) {
-      child.WhiteCastleQueenSide = child.WhiteCastleQueenSide && !drop_left;
-      child.WhiteCastleKingSide = child.WhiteCastleKingSide && !drop_right;
+    return ChildAfterMove().WithoutRights(WhiteToMove, drop_left, drop_right);
+  }
+  // This status without the queen-side (left) and king-side (right) rights
+  // of one side, where asked.
+  __host__ __device__ constexpr BoardStatus WithoutRights(bool white, bool drop_left,
+                                                          bool drop_right) const {
+    BoardStatus status = *this;
+    if (white) {
+      status.WhiteCastleQueenSide = status.WhiteCastleQueenSide && !drop_left;
+      status.WhiteCastleKingSide = status.WhiteCastleKingSide && !drop_right;
     } else {
-      child.BlackCastleQueenSide = child.BlackCastleQueenSide && !drop_left;
-      child.BlackCastleKingSide = child.BlackCastleKingSide && !drop_right;
+      status.BlackCastleQueenSide = status.BlackCastleQueenSide && !drop_left;
+      status.BlackCastleKingSide = status.BlackCastleKingSide && !drop_right;
     }
-    return child;
+    return status;
   }
 };
 

@@ -29,8 +29,8 @@ struct ConveyorCountThreePlyReplies : ForwardingCallback<ConveyorCountThreePlyRe
 };
 
 // The paths three plies below one row whose side to move is White, added
-// to `sums.below.replies`. The CPU build compiles it once per side, in
-// count_three_ply_*.cpp.
+// to `sums.below.replies`; the CPU build compiles it once per quarter of the statuses, in the files
+// varnock_quarter_instances generates.
 template <bool White, bool EnPassant>
 __device__ VARNOCK_SHARED_BODY void TemplatedCountThreePlyRowQuarter(
     const Position& p, ConveyorCountThreePlyReplies<!White>& sums) {

@@ -20,7 +20,8 @@ struct ConveyorCountTwoPlyReplies {
 };
 
 // The children of one row whose side to move is White, and their replies,
-// added to `sums`. The CPU build compiles it once, in count_two_ply_*.cpp.
+// added to `sums`; the CPU build compiles it once per quarter of the statuses, in the files
+// varnock_quarter_instances generates.
 template <bool White, bool EnPassant>
 __device__ VARNOCK_SHARED_BODY void TemplatedCountTwoPlyRowQuarter(
     const Position& p, ConveyorCountTwoPlyReplies& sums) {

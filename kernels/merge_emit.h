@@ -43,7 +43,8 @@ struct TemplatedMergeEmit : ForwardingCallback<TemplatedMergeEmit> {
 };
 
 // Merges the children of one position whose side to move is White into
-// `emit.out`. The CPU build compiles it once per side, in merge_emit_*.cpp.
+// `emit.out`; the CPU build compiles it once per quarter of the statuses, in the files
+// varnock_quarter_instances generates.
 template <bool White, bool EnPassant>
 __device__ VARNOCK_SHARED_BODY void TemplatedMergeEmitChildrenQuarter(const Position& p,
                                                                       TemplatedMergeEmit& emit) {

@@ -22,8 +22,8 @@ struct TemplatedRampEmitFatAtomic : ForwardingCallback<TemplatedRampEmitFatAtomi
 };
 
 // Appends the children of one position whose side to move is White. The
-// side expansion and the descriptor advance both call it; the CPU build
-// compiles it once, in ramp_emit_*.cpp.
+// side expansion and the descriptor advance both call it; the CPU build compiles it once per quarter of the statuses, in the files
+// varnock_quarter_instances generates.
 template <bool White, bool EnPassant>
 __device__ VARNOCK_SHARED_BODY void TemplatedRampEmitChildrenAtomicQuarter(
     const Position& p, RampBits* out, unsigned int capacity, unsigned long long* counter) {

@@ -22,7 +22,8 @@ struct TemplatedRampEmitFat : ForwardingCallback<TemplatedRampEmitFat> {
 };
 
 // The children of one ply-1 row whose side to move is White, from row
-// `first` of `out` on. The CPU build compiles it once, in root_emit_*.cpp.
+// `first` of `out` on; the CPU build compiles it once per quarter of the statuses, in the files
+// varnock_quarter_instances generates.
 template <bool White, bool EnPassant>
 __device__ VARNOCK_SHARED_BODY void TemplatedRampEmitRowChildrenQuarter(const Position& p,
                                                                         RampBits* out,

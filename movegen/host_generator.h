@@ -1,6 +1,7 @@
 // The move generator compiled once for host callers: host perft, the tests
 // and the benchmarks. Every (status, callback) specialisation behind these
-// functions is compiled in this folder's host_*.cpp files, so a caller
+// functions is compiled in host_generator.cpp and the host_instances files
+// the build generates, so a caller
 // compiles in seconds and links them.
 #pragma once
 
