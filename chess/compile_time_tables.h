@@ -34,42 +34,47 @@ constexpr Bitboard BishopLines(int s) {
   return square_geometry::SliderAttacks(Slider::Bishop, s, 0);
 }
 
-// For a and b on one line: the squares between them and b itself. The walk
-// from a stops at b, so it collects exactly those; 0 when no line joins them.
-constexpr Bitboard PinBetween(int a, int b) {
-  const Bitboard target = 1ULL << b;
-  for (int i = 0; i < 8; ++i) {
-    const Bitboard ray = square_geometry::Ray(a, square_geometry::LineStep(i), target);
-    if (ray & target) return ray;
-  }
-  return 0;
-}
-
-// For a and b on one line: the squares between them, a itself, and the
-// square one step beyond a away from b when it is on the board (a king on a
-// that steps back along the line is still attacked there); b never.
-constexpr Bitboard CheckBetween(int a, int b) {
-  const Bitboard target = 1ULL << b;
-  for (int i = 0; i < 8; ++i) {
-    const square_geometry::Step step = square_geometry::LineStep(i);
-    const Bitboard ray = square_geometry::Ray(a, step, target);
-    if (ray & target)
-      return (ray & ~target) | (1ULL << a) |
-             square_geometry::StepTarget(a, {-step.rank, -step.col});
-  }
-  return 0;
-}
-
 constexpr SquareTable MakeSquareTable(Bitboard (*rule)(int)) {
   SquareTable table{};
   for (int s = 0; s < 64; ++s) table.at[s] = rule(s);
   return table;
 }
 
-constexpr SquarePairTable MakeSquarePairTable(Bitboard (*rule)(int, int)) {
+// What a pair table holds for squares a and b on one line: `between`, the
+// squares strictly between them, and `step`, the direction from a to b.
+using LineRule = Bitboard (*)(int a, int b, Bitboard between, square_geometry::Step step);
+
+// For a and b on one line: the squares between them and b itself.
+constexpr Bitboard PinBetween(int, int b, Bitboard between, square_geometry::Step) {
+  return between | (1ULL << b);
+}
+
+// For a and b on one line: the squares between them, a itself, and the
+// square one step beyond a away from b when it is on the board (a king on a
+// that steps back along the line is still attacked there); b never.
+constexpr Bitboard CheckBetween(int a, int, Bitboard between, square_geometry::Step step) {
+  return between | (1ULL << a) | square_geometry::StepTarget(a, {-step.rank, -step.col});
+}
+
+// The rule for every pair on one line, 0 for the others. Each line from a is
+// walked once, gathering the squares between as it goes: the compiler
+// evaluates this table in every translation unit that includes it, and a walk
+// per pair would cost it seconds each time.
+constexpr SquarePairTable MakeSquarePairTable(LineRule rule) {
   SquarePairTable table{};
-  for (int a = 0; a < 64; ++a)
-    for (int b = 0; b < 64; ++b) table.at[a].at[b] = rule(a, b);
+  for (int a = 0; a < 64; ++a) {
+    for (int i = 0; i < 8; ++i) {
+      const square_geometry::Step step = square_geometry::LineStep(i);
+      Bitboard between = 0;
+      int rank = a / 8 + step.rank;
+      int col = a % 8 + step.col;
+      for (; square_geometry::OnBoard(rank, col); rank += step.rank, col += step.col) {
+        const int b = 8 * rank + col;
+        table.at[a].at[b] = rule(a, b, between, step);
+        between |= 1ULL << b;
+      }
+    }
+  }
   return table;
 }
 
