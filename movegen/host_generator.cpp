@@ -14,7 +14,7 @@ struct ChildrenVisit {
   }
 };
 
-struct PerftVisit {
+struct LastPliesVisit {
   const Position& position;
   int depth;
   std::vector<unsigned long long>* each = nullptr;
@@ -22,7 +22,7 @@ struct PerftVisit {
 
   template <BoardStatus S>
   void Run() {
-    nodes = HostPerftOf<S>(position.board, position.ep_mask, depth, each);
+    nodes = HostLastPliesOf<S>(position.board, position.ep_mask, depth, each);
   }
 };
 
@@ -46,14 +46,20 @@ unsigned long long HostMoveCount(const Position& position) {
 
 std::vector<unsigned long long> HostReplyCounts(const Position& position) {
   std::vector<unsigned long long> replies;
-  PerftVisit visit{position, 2, &replies};
+  LastPliesVisit visit{position, 2, &replies};
   TemplatedStatusSwitchAny(position.status, visit);
   return replies;
 }
 
 unsigned long long HostPerft(const Position& position, int depth) {
   if (depth <= 0) return 1;
-  PerftVisit visit{position, depth};
+  if (depth > 2) {
+    unsigned long long nodes = 0;
+    for (const GeneratedChild& child : HostChildren(position))
+      nodes += HostPerft(child.position, depth - 1);
+    return nodes;
+  }
+  LastPliesVisit visit{position, depth};
   TemplatedStatusSwitchAny(position.status, visit);
   return visit.nodes;
 }

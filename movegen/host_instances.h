@@ -13,17 +13,19 @@
 template <BoardStatus S>
 void HostChildrenOf(const Board& board, Bitboard ep_mask, std::vector<GeneratedChild>& children);
 
-// Paths of `depth` >= 1 plies from a position with status S; with `each`,
-// depth 2 also keeps the replies to each move there.
+// Paths of the last `depth` plies (1 or 2) from a position with status S;
+// with `each`, depth 2 also keeps the replies to each move there. Deeper
+// plies walk HostChildrenOf's lists: one enumeration per status fewer to
+// compile, and the last two plies are where a host perft spends its time.
 template <BoardStatus S>
-unsigned long long HostPerftOf(const Board& board, Bitboard ep_mask, int depth,
-                               std::vector<unsigned long long>* each = nullptr);
+unsigned long long HostLastPliesOf(const Board& board, Bitboard ep_mask, int depth,
+                                   std::vector<unsigned long long>* each = nullptr);
 
 #define VARNOCK_HOST_INSTANCES_AS(kind, v)                                            \
   kind void HostChildrenOf<StatusFromByte(v)>(const Board&, Bitboard,                 \
                                               std::vector<GeneratedChild>&);          \
-  kind unsigned long long HostPerftOf<StatusFromByte(v)>(const Board&, Bitboard, int, \
-                                                         std::vector<unsigned long long>*);
+  kind unsigned long long HostLastPliesOf<StatusFromByte(v)>(                         \
+      const Board&, Bitboard, int, std::vector<unsigned long long>*);
 #define VARNOCK_HOST_INSTANCES(v) VARNOCK_HOST_INSTANCES_AS(template, v)
 #define VARNOCK_EXTERN_HOST_INSTANCES(v) VARNOCK_HOST_INSTANCES_AS(extern template, v)
 
@@ -39,17 +41,6 @@ struct ChildRecorder {
   template <MoveKind Kind, BoardStatus S>
   void AddF(const Board& child, unsigned long long child_ep) {
     children.push_back({Position{child, child_ep, TemplatedStatusByte<S>()}, Kind});
-  }
-};
-
-// Adds the paths of `depth` >= 2 plies below each child.
-struct PerftWalker {
-  int depth;
-  unsigned long long nodes = 0;
-
-  template <MoveKind, BoardStatus S>
-  void AddF(const Board& child, unsigned long long child_ep) {
-    nodes += HostPerftOf<S>(child, child_ep, depth);
   }
 };
 
@@ -74,15 +65,10 @@ void HostChildrenOf(const Board& board, Bitboard ep_mask, std::vector<GeneratedC
 }
 
 template <BoardStatus S>
-unsigned long long HostPerftOf(const Board& board, Bitboard ep_mask, int depth,
-                               std::vector<unsigned long long>* each) {
+unsigned long long HostLastPliesOf(const Board& board, Bitboard ep_mask, int depth,
+                                   std::vector<unsigned long long>* each) {
   if (depth == 1) return TemplatedLocalCountAt<S>(board, ep_mask);
-  if (depth == 2) {
-    host_generator::ReplySum sum{0, each};
-    TemplatedLocalForEachReplyCount<S>(board, ep_mask, sum);
-    return sum.nodes;
-  }
-  host_generator::PerftWalker walker{depth - 1};
-  TemplatedLocalForEach<S>(board, ep_mask, walker);
-  return walker.nodes;
+  host_generator::ReplySum sum{0, each};
+  TemplatedLocalForEachReplyCount<S>(board, ep_mask, sum);
+  return sum.nodes;
 }
