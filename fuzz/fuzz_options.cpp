@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "benchmark/options.h"
 #include "fuzz/fuzz_arguments.h"
-#include "host/options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::string> arguments = FuzzArguments("varnock", data, size);

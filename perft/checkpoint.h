@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/path_counter.h"
+#include "counting/path_counter.h"
 
 // What identifies a count: a checkpoint serves only a count that matches.
 struct CountIdentity {

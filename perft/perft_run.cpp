@@ -17,10 +17,10 @@
 #include "chess/fen_reader.h"
 #include "chess/lookup_tables.h"
 #include "chess/uci_move.h"
+#include "counting/merged_count.h"
+#include "counting/subtree_count.h"
 #include "device/runtime.h"
-#include "host/device_error.h"
-#include "host/merged_count.h"
-#include "host/subtree_count.h"
+#include "launch/device_error.h"
 #include "perft/unit_ledger.h"
 
 namespace {

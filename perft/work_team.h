@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "host/path_counter.h"
+#include "counting/path_counter.h"
 #include "perft/unit_ledger.h"
 
 class WorkTeam {

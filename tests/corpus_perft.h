@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <ostream>
 
-#include "host/corpus.h"
-#include "host/scenario_runner.h"
+#include "benchmark/corpus.h"
+#include "benchmark/scenario_runner.h"
 #include "movegen/host_generator.h"
 
 // Test listings show a corpus row by its id.

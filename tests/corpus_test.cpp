@@ -1,4 +1,4 @@
-#include "host/corpus.h"
+#include "benchmark/corpus.h"
 
 #include <gtest/gtest.h>
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "benchmark/conveyor_pool.h"
+#include "benchmark/corpus.h"
+#include "benchmark/scenario_runner.h"
 #include "chess/lookup_tables.h"
 #include "device/cpu/fault_injection.h"
-#include "host/conveyor_pool.h"
-#include "host/corpus.h"
-#include "host/scenario_runner.h"
 #include "tests/error_message.h"
 
 namespace host_test {

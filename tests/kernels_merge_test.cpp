@@ -9,10 +9,10 @@
 
 #include "chess/fen.h"
 #include "device/runtime.h"
-#include "host/merge_launch.h"
 #include "kernels/grid_stride.h"
 #include "kernels/merge_insert.h"
 #include "kernels_test_support.h"
+#include "launch/merge_launch.h"
 #include "movegen/host_generator.h"
 
 namespace {

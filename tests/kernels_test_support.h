@@ -10,15 +10,15 @@
 #include <string_view>
 #include <vector>
 
+#include "benchmark/corpus.h"
+#include "benchmark/scenario_runner.h"
 #include "chess/fen.h"
 #include "chess/lookup_tables.h"
 #include "device/runtime.h"
-#include "host/conveyor_launch.h"
-#include "host/corpus.h"
-#include "host/scenario_runner.h"
 #include "kernels/conveyor_counters.h"
 #include "kernels/conveyor_kernels.h"
 #include "kernels/ramp_bits.h"
+#include "launch/conveyor_launch.h"
 #include "movegen/host_generator.h"
 
 namespace kernels_test {

@@ -1,4 +1,4 @@
-#include "host/options.h"
+#include "benchmark/options.h"
 
 #include <gtest/gtest.h>
 

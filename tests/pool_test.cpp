@@ -4,8 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "host/device_error.h"
 #include "host_test_support.h"
+#include "launch/device_error.h"
+#include "launch/read_counter.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/run_sequence.h"
+#include "benchmark/run_sequence.h"
 #include "host_test_support.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "host/corpus.h"
-#include "host/scenario_runner.h"
+#include "benchmark/corpus.h"
+#include "benchmark/scenario_runner.h"
 #include "host_test_support.h"
 
 namespace {

@@ -15,8 +15,8 @@
 
 #include "chess/fen.h"
 #include "chess/lookup_tables.h"
-#include "host/merged_count.h"
-#include "host/subtree_count.h"
+#include "counting/merged_count.h"
+#include "counting/subtree_count.h"
 #include "host_test_support.h"
 #include "kernels/merge_insert.h"
 #include "movegen/host_generator.h"

@@ -3,11 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "host/conveyor_launch.h"
-#include "host/corpus.h"
-#include "host/scenario_runner.h"
-#include "host/timed_launch.h"
+#include "benchmark/corpus.h"
+#include "benchmark/scenario_runner.h"
+#include "benchmark/timed_launch.h"
 #include "host_test_support.h"
+#include "launch/conveyor_launch.h"
+#include "launch/read_counter.h"
 
 namespace {
 

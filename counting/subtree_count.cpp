@@ -1,4 +1,4 @@
-#include "host/subtree_count.h"
+#include "counting/subtree_count.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/conveyor_launch.h"
-#include "host/conveyor_pool.h"
+#include "launch/conveyor_launch.h"
+#include "launch/read_counter.h"
 
 namespace {
 

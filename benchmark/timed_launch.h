@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
-#include "host/conveyor_launch.h"
-#include "host/conveyor_pool.h"
-#include "host/options.h"
+#include "benchmark/conveyor_pool.h"
+#include "benchmark/options.h"
+#include "launch/conveyor_launch.h"
 
 struct MoveCountResult {
   double us;

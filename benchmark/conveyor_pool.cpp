@@ -1,11 +1,11 @@
-#include "host/conveyor_pool.h"
+#include "benchmark/conveyor_pool.h"
 
 #include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
-#include "host/device_error.h"
+#include "launch/device_error.h"
 
 namespace {
 
@@ -99,12 +99,6 @@ void ClearConveyorCounters(const ConveyorPool& pool) {
   CheckDevice(gpu::Memset(pool.terminal, 0, kWordBytes), "clear conveyor terminal");
   CheckDevice(gpu::Memset(pool.intermediate, 0, kWordBytes), "clear conveyor intermediate");
   CheckDevice(gpu::Memset(pool.parent_terminal, 0, kWordBytes), "clear conveyor parent terminal");
-}
-
-std::uint64_t ReadCounter(const unsigned long long* counter) {
-  unsigned long long value = 0;
-  CheckDevice(gpu::CopyToHost(&value, counter, kWordBytes), "copy ull");
-  return value;
 }
 
 void FreeConveyorPool(ConveyorPool& pool) {

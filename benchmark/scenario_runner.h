@@ -4,10 +4,10 @@
 
 #include <ostream>
 
+#include "benchmark/conveyor_pool.h"
+#include "benchmark/corpus.h"
+#include "benchmark/options.h"
 #include "chess/position.h"
-#include "host/conveyor_pool.h"
-#include "host/corpus.h"
-#include "host/options.h"
 
 // The root the kernels receive for a corpus row: the FEN's board, its
 // ep_mask by RootEnPassantMask and the stored status byte.

@@ -3,8 +3,8 @@
 #include <iostream>
 #include <optional>
 
-#include "host/options.h"
-#include "host/run_sequence.h"
+#include "benchmark/options.h"
+#include "benchmark/run_sequence.h"
 
 int main(int argc, char** argv) {
   try {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "chess/position.h"
-#include "host/device_buffer.h"
-#include "host/path_counter.h"
+#include "counting/path_counter.h"
 #include "kernels/ramp_bits.h"
+#include "launch/device_buffer.h"
 
 // Counts every path's position apart: nothing is merged.
 class SubtreeCounter : public PathCounter {

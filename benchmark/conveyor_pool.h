@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-#include "host/conveyor_launch.h"
-#include "host/options.h"
+#include "benchmark/options.h"
 #include "kernels/counter_layout.h"
 #include "kernels/desc_layout.h"
 #include "kernels/ramp_bits.h"
+#include "launch/conveyor_launch.h"
 
 // Owns its buffers: they are released when the pool is destroyed, on every
 // path out of a run, a failed allocation included. Move-only.
@@ -45,9 +45,6 @@ ConveyorPool AllocateConveyorPool(const ConveyorOptions& options);
 
 // Zeroes total, terminal, intermediate and parent_terminal, in that order.
 void ClearConveyorCounters(const ConveyorPool& pool);
-
-// Blocking read of one 8-byte device counter.
-std::uint64_t ReadCounter(const unsigned long long* counter);
 
 // Releases the buffers, last allocated first, ignoring the results, and
 // nulls every pointer; the destructor does the same for a pool still held.

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <ostream>
 
-#include "host/conveyor_pool.h"
-#include "host/corpus.h"
-#include "host/options.h"
-#include "host/result_table.h"
+#include "benchmark/conveyor_pool.h"
+#include "benchmark/corpus.h"
+#include "benchmark/options.h"
+#include "benchmark/result_table.h"
 
 // What the opening stage of a scenario hands on to its waves.
 struct ScenarioContext {

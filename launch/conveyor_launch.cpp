@@ -1,4 +1,4 @@
-#include "host/conveyor_launch.h"
+#include "launch/conveyor_launch.h"
 
 #include <algorithm>
 

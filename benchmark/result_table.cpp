@@ -1,4 +1,4 @@
-#include "host/result_table.h"
+#include "benchmark/result_table.h"
 
 #include "kernels/ramp_bits.h"
 

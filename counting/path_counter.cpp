@@ -1,12 +1,12 @@
-#include "host/path_counter.h"
+#include "counting/path_counter.h"
 
 #include <stdexcept>
 
 #include "device/runtime.h"
-#include "host/conveyor_launch.h"
-#include "host/conveyor_pool.h"
-#include "host/device_buffer.h"
 #include "kernels/ramp_bits.h"
+#include "launch/conveyor_launch.h"
+#include "launch/device_buffer.h"
+#include "launch/read_counter.h"
 
 namespace {
 

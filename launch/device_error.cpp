@@ -1,4 +1,4 @@
-#include "host/device_error.h"
+#include "launch/device_error.h"
 
 #include <stdexcept>
 #include <string>

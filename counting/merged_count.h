@@ -20,9 +20,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/device_buffer.h"
-#include "host/path_counter.h"
+#include "counting/path_counter.h"
 #include "kernels/merge_layout.h"
+#include "launch/device_buffer.h"
 
 // Rows of one level over a count, before and after merging.
 struct MergeTally {

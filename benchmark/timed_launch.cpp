@@ -1,9 +1,10 @@
-#include "host/timed_launch.h"
+#include "benchmark/timed_launch.h"
 
 #include <algorithm>
 #include <functional>
 
-#include "host/device_error.h"
+#include "launch/device_error.h"
+#include "launch/read_counter.h"
 
 namespace {
 

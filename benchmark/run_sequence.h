@@ -4,8 +4,8 @@
 
 #include <span>
 
-#include "host/corpus.h"
-#include "host/options.h"
+#include "benchmark/corpus.h"
+#include "benchmark/options.h"
 
 // Runs every row of `corpus` that `options.scenario` selects, in order.
 // Throws on any failure, including a scenario that selected no row.

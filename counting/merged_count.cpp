@@ -1,12 +1,12 @@
-#include "host/merged_count.h"
+#include "counting/merged_count.h"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
 
-#include "host/merge_launch.h"
 #include "kernels/ramp_bits.h"
+#include "launch/merge_launch.h"
 
 namespace {
 

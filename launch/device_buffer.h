@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "device/runtime.h"
-#include "host/device_error.h"
+#include "launch/device_error.h"
 
 template <class T>
 class DeviceBuffer {

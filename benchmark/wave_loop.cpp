@@ -1,11 +1,11 @@
-#include "host/wave_loop.h"
+#include "benchmark/wave_loop.h"
 
 #include <algorithm>
 #include <optional>
 #include <utility>
 
-#include "host/conveyor_launch.h"
-#include "host/timed_launch.h"
+#include "benchmark/timed_launch.h"
+#include "launch/conveyor_launch.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/run_sequence.h"
+#include "benchmark/run_sequence.h"
 
 #include <filesystem>
 #include <fstream>
@@ -7,10 +7,10 @@
 #include <string>
 #include <system_error>
 
+#include "benchmark/conveyor_pool.h"
+#include "benchmark/result_table.h"
+#include "benchmark/scenario_runner.h"
 #include "chess/lookup_tables.h"
-#include "host/conveyor_pool.h"
-#include "host/result_table.h"
-#include "host/scenario_runner.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "host/merge_launch.h"
+#include "launch/merge_launch.h"
 
-#include "host/conveyor_launch.h"
 #include "kernels/merge_kernels.h"
+#include "launch/conveyor_launch.h"
 
 void LaunchExpandMerge(const MergedRows& input, const MergeLevel& out, const HashRange& range) {
   gpu::Launch(BySide(input.white, ConveyorExpandMergeLoKernel, ConveyorExpandMergeHiKernel),

@@ -1,13 +1,13 @@
-#include "host/scenario_runner.h"
+#include "benchmark/scenario_runner.h"
 
 #include <cstring>
 #include <stdexcept>
 
+#include "benchmark/wave_loop.h"
 #include "chess/fen.h"
-#include "host/conveyor_launch.h"
-#include "host/device_error.h"
-#include "host/wave_loop.h"
 #include "kernels/counter_layout.h"
+#include "launch/conveyor_launch.h"
+#include "launch/device_error.h"
 
 Position ScenarioRoot(const CorpusEntry& entry) {
   return Position{BoardFromFen(entry.fen), RootEnPassantMask(entry.fen), RootStatusByte(entry)};
