@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "benchmark/options.h"
-#include "kernels/counter_layout.h"
-#include "kernels/desc_layout.h"
-#include "kernels/ramp_bits.h"
+#include "kernels/layout/counter_layout.h"
+#include "kernels/layout/desc_layout.h"
+#include "kernels/layout/ramp_bits.h"
 #include "launch/conveyor_launch.h"
 
 // Owns its buffers: they are released when the pool is destroyed, on every

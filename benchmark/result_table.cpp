@@ -1,6 +1,6 @@
 #include "benchmark/result_table.h"
 
-#include "kernels/ramp_bits.h"
+#include "kernels/layout/ramp_bits.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "benchmark/wave_loop.h"
 #include "chess/fen.h"
-#include "kernels/counter_layout.h"
+#include "kernels/layout/counter_layout.h"
 #include "launch/conveyor_launch.h"
 #include "launch/device_error.h"
 

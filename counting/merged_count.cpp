@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "kernels/ramp_bits.h"
+#include "kernels/layout/ramp_bits.h"
 #include "launch/merge_launch.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "counting/path_counter.h"
-#include "kernels/merge_layout.h"
+#include "kernels/layout/merge_layout.h"
 #include "launch/device_buffer.h"
 
 // Rows of one level over a count, before and after merging.

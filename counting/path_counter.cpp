@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "device/runtime.h"
-#include "kernels/ramp_bits.h"
+#include "kernels/layout/ramp_bits.h"
 #include "launch/conveyor_launch.h"
 #include "launch/device_buffer.h"
 #include "launch/read_counter.h"

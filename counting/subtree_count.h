@@ -13,7 +13,7 @@
 
 #include "chess/position.h"
 #include "counting/path_counter.h"
-#include "kernels/ramp_bits.h"
+#include "kernels/layout/ramp_bits.h"
 #include "launch/device_buffer.h"
 
 // Counts every path's position apart: nothing is merged.

@@ -1,9 +1,9 @@
 // Descriptor advance: the replies of every even-ply position a descriptor
 // stands for become the next odd frontier. The even ply itself is rebuilt
 // here, never stored.
+#include "kernels/bodies/move_desc.h"
+#include "kernels/bodies/ramp_emit.h"
 #include "kernels/conveyor_kernels.h"
-#include "kernels/move_desc.h"
-#include "kernels/ramp_emit.h"
 
 // Same job as in the side expansion: claim a slot per reply, write below cap.
 using ConveyorEmitRampAtomic = TemplatedRampEmitFatAtomic;

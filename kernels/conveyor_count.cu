@@ -2,12 +2,12 @@
 // descriptor's position, and two plies beyond a frontier, none of them
 // writing a position. Each thread sums over all its rows and adds to the
 // device counters once, at the end.
-#include "kernels/conveyor_counters.h"
+#include "kernels/bodies/conveyor_counters.h"
+#include "kernels/bodies/count_two_ply.h"
+#include "kernels/bodies/grid_stride.h"
+#include "kernels/bodies/move_desc.h"
 #include "kernels/conveyor_kernels.h"
-#include "kernels/count_two_ply.h"
-#include "kernels/grid_stride.h"
-#include "kernels/move_desc.h"
-#include "kernels/ramp_bits.h"
+#include "kernels/layout/ramp_bits.h"
 #include "movegen/dispatch.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // Counting the last plies below a merged level: each row's count is
 // computed once and credited to the root moves of its path entries,
 // multiplied by their paths.
-#include "kernels/conveyor_counters.h"
-#include "kernels/count_three_ply.h"
-#include "kernels/grid_stride.h"
-#include "kernels/merge_insert.h"
+#include "kernels/bodies/conveyor_counters.h"
+#include "kernels/bodies/count_three_ply.h"
+#include "kernels/bodies/grid_stride.h"
+#include "kernels/bodies/merge_insert.h"
 #include "kernels/merge_kernels.h"
 
 namespace {

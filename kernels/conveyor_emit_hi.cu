@@ -1,6 +1,6 @@
 // Descriptor emission for frontiers with white to move.
+#include "kernels/bodies/emit_desc.h"
 #include "kernels/conveyor_kernels.h"
-#include "kernels/emit_desc.h"
 
 __global__ void ConveyorEmitDescHiKernel(const RampBits* rows, unsigned int n,
                                          TemplatedMoveDesc* out, unsigned int cap,

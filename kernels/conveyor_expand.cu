@@ -1,7 +1,7 @@
 // Side expansion: the ply-2 rows of the root kernel become the first odd
 // frontier, one row per legal move, in no fixed order.
+#include "kernels/bodies/ramp_emit.h"
 #include "kernels/conveyor_kernels.h"
-#include "kernels/ramp_emit.h"
 
 template <bool Hi>
 __device__ void ConveyorExpandSideImpl(const RampBits* in, unsigned int n, RampBits* out,

@@ -1,8 +1,8 @@
 // Merged expansion: the children of a level of distinct positions become
 // the next level's distinct positions, each carrying its path entries.
-#include "kernels/conveyor_counters.h"
-#include "kernels/grid_stride.h"
-#include "kernels/merge_emit.h"
+#include "kernels/bodies/conveyor_counters.h"
+#include "kernels/bodies/grid_stride.h"
+#include "kernels/bodies/merge_emit.h"
 #include "kernels/merge_kernels.h"
 
 template <bool Hi>

@@ -2,11 +2,11 @@
 // root. Ply 1 stays in shared memory; ply 2 is placed by a prefix sum over
 // the ply-1 move counts, so the d2 rows come out in the generator's order,
 // the same on every run, without any atomic.
-#include "kernels/child_callback.h"
-#include "kernels/conveyor_counters.h"
+#include "kernels/bodies/child_callback.h"
+#include "kernels/bodies/conveyor_counters.h"
+#include "kernels/bodies/root_emit.h"
 #include "kernels/conveyor_kernels.h"
-#include "kernels/ramp_bits.h"
-#include "kernels/root_emit.h"
+#include "kernels/layout/ramp_bits.h"
 #include "movegen/dispatch.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "device/qualifiers.h"
-#include "kernels/merge_layout.h"
+#include "kernels/layout/merge_layout.h"
 
 // conveyor_merge: the children of rows [first, first + n) of a level of
 // distinct positions merged into `out` where their hash is in `range`.

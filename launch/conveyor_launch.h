@@ -9,8 +9,8 @@
 
 #include "chess/position.h"
 #include "device/runtime.h"
-#include "kernels/desc_layout.h"
-#include "kernels/ramp_bits.h"
+#include "kernels/layout/desc_layout.h"
+#include "kernels/layout/ramp_bits.h"
 
 inline constexpr unsigned kConveyorBlockThreads = 256;
 inline constexpr gpu::Dim3 kConveyorBlock{kConveyorBlockThreads, 1, 1};

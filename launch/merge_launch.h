@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "kernels/merge_layout.h"
+#include "kernels/layout/merge_layout.h"
 
 // Rows [first, first + n) of a merged level of positions whose side to
 // move is `white`.

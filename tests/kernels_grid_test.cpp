@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "device/runtime.h"
-#include "kernels/grid_stride.h"
+#include "kernels/bodies/grid_stride.h"
 #include "kernels_test_support.h"
 
 namespace {

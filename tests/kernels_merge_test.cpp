@@ -9,8 +9,8 @@
 
 #include "chess/fen.h"
 #include "device/runtime.h"
-#include "kernels/grid_stride.h"
-#include "kernels/merge_insert.h"
+#include "kernels/bodies/grid_stride.h"
+#include "kernels/bodies/merge_insert.h"
 #include "kernels_test_support.h"
 #include "launch/merge_launch.h"
 #include "movegen/host_generator.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kernels/ramp_bits.h"
+#include "kernels/layout/ramp_bits.h"
 #include "kernels_test_support.h"
 
 namespace {

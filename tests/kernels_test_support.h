@@ -15,9 +15,9 @@
 #include "chess/fen.h"
 #include "chess/lookup_tables.h"
 #include "device/runtime.h"
-#include "kernels/conveyor_counters.h"
+#include "kernels/bodies/conveyor_counters.h"
 #include "kernels/conveyor_kernels.h"
-#include "kernels/ramp_bits.h"
+#include "kernels/layout/ramp_bits.h"
 #include "launch/conveyor_launch.h"
 #include "movegen/host_generator.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kernels/move_desc.h"
+#include "kernels/bodies/move_desc.h"
 #include "kernels_test_support.h"
 
 namespace {

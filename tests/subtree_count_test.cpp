@@ -18,7 +18,7 @@
 #include "counting/merged_count.h"
 #include "counting/subtree_count.h"
 #include "host_test_support.h"
-#include "kernels/merge_insert.h"
+#include "kernels/bodies/merge_insert.h"
 #include "movegen/host_generator.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "device/facilities.h"
-#include "kernels/counter_layout.h"
+#include "kernels/layout/counter_layout.h"
 
 // Capacity rule: an item is written only when its index is below the
 // capacity of its buffer, and counted either way, so the host can tell from

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "chess/position.h"
-#include "kernels/child_callback.h"
-#include "kernels/conveyor_counters.h"
-#include "kernels/ramp_bits.h"
+#include "kernels/bodies/child_callback.h"
+#include "kernels/bodies/conveyor_counters.h"
+#include "kernels/layout/ramp_bits.h"
 #include "movegen/dispatch.h"
 
 // Writes the children of one ply-1 row to consecutive rows from `index` on.

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "device/facilities.h"
-#include "kernels/merge_layout.h"
-#include "kernels/ramp_bits.h"
+#include "kernels/layout/merge_layout.h"
+#include "kernels/layout/ramp_bits.h"
 
 // The row of a position as merging identifies it. The en-passant state is
 // kept only where a pawn of the side to move stands beside the pawn that

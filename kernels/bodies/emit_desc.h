@@ -4,11 +4,11 @@
 // the CPU build compiles the body once per quarter of the statuses.
 #pragma once
 
-#include "kernels/child_callback.h"
-#include "kernels/conveyor_counters.h"
-#include "kernels/grid_stride.h"
-#include "kernels/move_desc.h"
-#include "kernels/ramp_bits.h"
+#include "kernels/bodies/child_callback.h"
+#include "kernels/bodies/conveyor_counters.h"
+#include "kernels/bodies/grid_stride.h"
+#include "kernels/bodies/move_desc.h"
+#include "kernels/layout/ramp_bits.h"
 #include "movegen/dispatch.h"
 
 // Appends the descriptor of every child of one parent row.

@@ -3,8 +3,8 @@
 // the next level, and every path entry of its parent is added to that row.
 #pragma once
 
-#include "kernels/child_callback.h"
-#include "kernels/merge_insert.h"
+#include "kernels/bodies/child_callback.h"
+#include "kernels/bodies/merge_insert.h"
 #include "movegen/dispatch.h"
 
 // Merges one child into `emit.out`. Out of line in every build: the

@@ -7,8 +7,8 @@
 #include "chess/bit_ops.h"
 #include "chess/board.h"
 #include "device/facilities.h"
-#include "kernels/desc_layout.h"
-#include "kernels/ramp_bits.h"
+#include "kernels/layout/desc_layout.h"
+#include "kernels/layout/ramp_bits.h"
 
 __host__ __device__ __forceinline__ constexpr unsigned char DescMoveByte(unsigned int piece,
                                                                          DescKind kind) {

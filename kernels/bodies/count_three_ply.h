@@ -2,8 +2,8 @@
 // is counted two plies deep where the generator built it.
 #pragma once
 
-#include "kernels/child_callback.h"
-#include "kernels/count_two_ply.h"
+#include "kernels/bodies/child_callback.h"
+#include "kernels/bodies/count_two_ply.h"
 
 // The two-ply count of one child, kept out of line in every build: inlined
 // into each of the enumeration's call sites in every status of the row, it

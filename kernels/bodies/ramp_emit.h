@@ -2,10 +2,10 @@
 // slot with one atomic add: the side expansion and the descriptor advance.
 #pragma once
 
-#include "kernels/child_callback.h"
-#include "kernels/conveyor_counters.h"
-#include "kernels/grid_stride.h"
-#include "kernels/ramp_bits.h"
+#include "kernels/bodies/child_callback.h"
+#include "kernels/bodies/conveyor_counters.h"
+#include "kernels/bodies/grid_stride.h"
+#include "kernels/layout/ramp_bits.h"
 #include "movegen/dispatch.h"
 
 // Appends every child it is given to `out` under the capacity rule.
