@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@ struct Reached {
   }
 };
 
+// The moves joined by spaces, "-" for none.
 std::string MoveList(const std::vector<std::string>& moves) {
   std::string text;
   for (const std::string& move : moves) text += (text.empty() ? "" : " ") + move;
@@ -55,6 +57,22 @@ PathCount ReadCount(std::size_t number, std::string_view line, std::string_view 
     return ReadNumber("count", text, "a number", 0, std::numeric_limits<std::uint64_t>::max());
   } catch (const std::exception&) {
     BadLine(number, line, problem);
+  }
+}
+
+// The engine's divide for `call`; its failures are named as the engine's.
+Divide AskEngine(const std::vector<std::string>& call, std::optional<unsigned> timeout_s) {
+  std::string output;
+  try {
+    output = RunForOutput(call, timeout_s);
+  } catch (const std::exception& error) {
+    throw std::runtime_error(std::string("engine: ") + error.what());
+  }
+  try {
+    return ReadPerftreeOutput(output);
+  } catch (const std::exception& error) {
+    throw std::runtime_error("engine: " + QuotedCommand(call) +
+                             ": output does not read: " + error.what());
   }
 }
 
@@ -97,26 +115,6 @@ Divide ReadPerftreeOutput(std::string_view text) {
   divide.moves.assign(seen.begin(), seen.end());
   return divide;
 }
-
-namespace {
-
-// The engine's divide for `call`; its failures are named as the engine's.
-Divide AskEngine(const std::vector<std::string>& call, std::optional<unsigned> timeout_s) {
-  std::string output;
-  try {
-    output = RunForOutput(call, timeout_s);
-  } catch (const std::exception& error) {
-    throw std::runtime_error(std::string("engine: ") + error.what());
-  }
-  try {
-    return ReadPerftreeOutput(output);
-  } catch (const std::exception& error) {
-    throw std::runtime_error("engine: " + QuotedCommand(call) +
-                             ": output does not read: " + error.what());
-  }
-}
-
-}  // namespace
 
 bool RunDivideDiff(const PerftOptions& options, std::ostream& out, std::ostream& log) {
   std::vector<std::string> command;

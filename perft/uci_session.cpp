@@ -92,8 +92,7 @@ class UciSession {
       fen = Join(words, 2, fen_end);
     else
       throw std::runtime_error(
-          "position: expected 'startpos' or 'fen FEN', then 'moves ...', "
-          "got '" +
+          "position: expected 'startpos' or 'fen FEN', then 'moves ...', got '" +
           Join(words, 1, words.size()) + "'");
     const std::string played = moves == words.end() ? "" : Join(words, fen_end + 1, words.size());
     try {
@@ -114,7 +113,8 @@ class UciSession {
     if (!position_) throw std::runtime_error("go perft: no position, the last one was refused");
     if (!counter_) counter_.emplace(memory_mib_ << 20, options_.merge, log_);
     const Divide divide = counter_->Count(*position_, depth);
-    // Written at once, so that no answer is ever half a divide.
+    // Counted whole before a line is written: a count that fails leaves only
+    // its info line.
     std::string text;
     for (const auto& [move, count] : divide.moves)
       text += move + ": " + PathCountText(count) + "\n";
