@@ -50,13 +50,14 @@ std::vector<std::string> OnlyIn(const Divide& some, const Divide& other) {
   return moves;
 }
 
-// The count `text` on line `number`, `line`; else `problem` is reported.
+// The count `text` on line `number`, `line`; else the line is reported as
+// `problem` ("'<text>' is <problem>").
 PathCount ReadCount(std::size_t number, std::string_view line, std::string_view text,
                     const std::string& problem) {
   try {
     return ReadNumber("count", text, "a number", 0, std::numeric_limits<std::uint64_t>::max());
   } catch (const std::exception&) {
-    BadLine(number, line, problem);
+    BadLine(number, line, "'" + std::string(text) + "' is " + problem);
   }
 }
 
@@ -96,8 +97,7 @@ Divide ReadPerftreeOutput(std::string_view text) {
       BadLine(i + 1, lines[i], "expected '<move> <count>' or an empty line");
     const std::string move(words[0]);
     if (seen.count(move) != 0) BadLine(i + 1, lines[i], move + " is listed twice");
-    seen[move] =
-        ReadCount(i + 1, lines[i], words[1], "'" + std::string(words[1]) + "' is not a count");
+    seen[move] = ReadCount(i + 1, lines[i], words[1], "not a count");
     divide.total += seen[move];
   }
   if (i + 1 >= lines.size())
@@ -105,7 +105,7 @@ Divide ReadPerftreeOutput(std::string_view text) {
                              std::to_string(lines.size()) + " lines)");
   const std::size_t total_line = i + 1;
   const std::string_view total_text = lines[total_line];
-  const PathCount total = ReadCount(total_line + 1, total_text, total_text, "expected the total");
+  const PathCount total = ReadCount(total_line + 1, total_text, total_text, "not the total");
   if (total != divide.total)
     BadLine(total_line + 1, total_text,
             "the total is not the sum of the counts, " + PathCountText(divide.total));

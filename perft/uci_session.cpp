@@ -21,7 +21,10 @@ using Words = std::vector<std::string_view>;
 // The words of `words` from `begin` to `end`, joined by single spaces.
 std::string Join(const Words& words, std::size_t begin, std::size_t end) {
   std::string text;
-  for (std::size_t i = begin; i < end; ++i) text += (i > begin ? " " : "") + std::string(words[i]);
+  for (std::size_t i = begin; i < end; ++i) {
+    if (i > begin) text += ' ';
+    text += words[i];
+  }
   return text;
 }
 

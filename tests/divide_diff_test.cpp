@@ -35,7 +35,7 @@ TEST(ReadPerftreeOutput, Errors) {
       {"info depth 1\n", "line 1 'info depth 1': expected '<move> <count>' or an empty line"},
       {"a2a3 20\na2a3 20\n\n40\n", "line 2 'a2a3 20': a2a3 is listed twice"},
       {"a2a3 -1\n\n-1\n", "line 1 'a2a3 -1': '-1' is not a count"},
-      {"a2a3 20\n\nnodes 20\n", "line 3 'nodes 20': expected the total"},
+      {"a2a3 20\n\nnodes 20\n", "line 3 'nodes 20': 'nodes 20' is not the total"},
       {"a2a3 20\nb1c3 22\n\n43\n", "line 4 '43': the total is not the sum of the counts, 42"},
       {"a2a3 1\n\n1\nb1c3 1\n", "line 4 'b1c3 1': expected nothing after the total"},
   };
