@@ -7,8 +7,8 @@ import sys
 import tempfile
 import unittest
 
-from workflow_support import (CORNERS, HERE, KIWIPETE, NO_STOCKFISH, PERFT, STOCKFISH, chess,
-                              run_perft)
+from workflow_support import (CORNERS, HERE, KIWIPETE, NO_PYTHON_CHESS, NO_STOCKFISH, STOCKFISH,
+                              chess, run_perft)
 
 ENGINE = os.path.join(HERE, "perftree_engine.py")
 
@@ -68,7 +68,7 @@ engine adds: -
                 self.assertEqual((done.returncode, done.stderr), (1, ""))
                 self.assertEqual(done.stdout, report)
 
-    @unittest.skipUnless(chess, "python-chess checks the pinned positions")
+    @unittest.skipUnless(chess, NO_PYTHON_CHESS)
     def test_python_chess_agrees_on_the_pinned_position(self):
         for name, args, report in self.CASES:
             with self.subTest(name):
@@ -111,7 +111,8 @@ class EngineFailures(unittest.TestCase):
         start = "'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1'"
         call = f"{sys.executable} {ENGINE}"
         cases = [
-            (["crash"], f"engine: {call} crash 2 {start}: killed by signal 11 (Segmentation fault)"),
+            (["crash"],
+             f"engine: {call} crash 2 {start}: killed by signal 11 (Segmentation fault)"),
             (["fail"], f"engine: {call} fail 2 {start}: exit status 3"),
             (["garbage"], f"engine: {call} garbage 2 {start}: output does not read: "
                           "line 2 'not a move line': expected '<move> <count>' or an empty line"),
@@ -125,7 +126,8 @@ class EngineFailures(unittest.TestCase):
                 self.assertEqual(done.stdout, "")
                 self.assertEqual(done.stderr.splitlines()[-1], "varnock-perft: " + message)
         for command, message in [
-                ("/no/such/engine", "engine: cannot run /no/such/engine: No such file or directory"),
+                ("/no/such/engine",
+                 "engine: cannot run /no/such/engine: No such file or directory"),
                 ("'unclosed", "--diff: unclosed ' in the command")]:
             done = run_perft("--diff", command, "2", "startpos")
             self.assertEqual((done.returncode, done.stdout, done.stderr),

@@ -8,6 +8,8 @@ import unittest
 
 from workflow_support import HERE, NO_STOCKFISH, STOCKFISH, run_perft
 
+from random_positions import Engine  # noqa: E402 (on the path workflow_support sets)
+
 SUITE = os.path.join(HERE, "..", "epd", "special_moves.epd")
 START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"
 KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"
@@ -82,7 +84,8 @@ class EpdSuite(unittest.TestCase):
                              (1, f"varnock-perft: {path} {message}\n"))
         done = run_perft("--epd", "/no/such.epd")
         self.assertEqual((done.returncode, done.stderr),
-                         (1, "varnock-perft: cannot open /no/such.epd: No such file or directory\n"))
+                         (1, "varnock-perft: cannot open /no/such.epd: "
+                             "No such file or directory\n"))
 
 
 @unittest.skipUnless(STOCKFISH, NO_STOCKFISH)
@@ -90,7 +93,6 @@ class ShippedSuite(unittest.TestCase):
     def test_counts_to_depth_3_are_stockfish_s(self):
         # The full depths are the suite's own test (epd_suite_test); here
         # its file is checked against Stockfish where that is quick.
-        from random_positions import Engine
         with open(SUITE) as f:
             lines = [line.split(";") for line in f if line.strip() and not line.startswith("#")]
         self.assertGreaterEqual(len(lines), 50)
