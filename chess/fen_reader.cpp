@@ -12,11 +12,6 @@
 
 namespace {
 
-constexpr std::string_view kStartPosition =
-    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-constexpr std::string_view kPieceLetters = "pnbrqkPNBRQK";  // Board words 0..11
-constexpr std::string_view kCastlingLetters = "QKqk";       // status bits 3..0
-
 [[noreturn]] void BadField(const char* field, std::string_view text, const std::string& problem) {
   throw std::runtime_error("FEN " + std::string(field) + " '" + std::string(text) +
                            "': " + problem);
@@ -115,8 +110,7 @@ void CheckCounter(const char* field, std::string_view text, int least) {
 }  // namespace
 
 Position ReadPosition(std::string_view text) {
-  const std::vector<std::string_view> fields =
-      SplitWords(text == "startpos" ? kStartPosition : text);
+  const std::vector<std::string_view> fields = SplitWords(text == "startpos" ? kStartFen : text);
   if (fields.size() != 6 && fields.size() != 4)
     throw std::runtime_error("FEN '" + std::string(text) +
                              "': expected 6 fields (or 4 without the move counters), got " +

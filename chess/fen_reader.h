@@ -7,6 +7,15 @@
 
 #include "chess/position.h"
 
+// The initial position, which "startpos" stands for.
+inline constexpr std::string_view kStartFen =
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// FEN's letters for the pieces of Board words 0..11, and for the castling
+// rights of status bits 3..0.
+inline constexpr std::string_view kPieceLetters = "pnbrqkPNBRQK";
+inline constexpr std::string_view kCastlingLetters = "QKqk";
+
 // The position of `text`: "startpos" for the initial position, or a FEN
 // with 6 fields (placement, side, castling, en passant, halfmove clock,
 // fullmove number), or with 4 when the two counters are left out; they do

@@ -27,6 +27,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(!options->threads || *options->threads >= 1);
     Require(!options->units || (*options->units >= 1 && *options->units <= (1u << 20)));
     Require(!options->checkpoint || !options->checkpoint->empty());
+    // Each mode has its own arguments, and no other mode's.
+    const bool count = options->mode == PerftMode::Count;
+    Require(count || (!options->stats && !options->checkpoint && !options->units));
+    Require((options->mode == PerftMode::Epd) == !options->epd_file.empty());
+    Require((options->mode == PerftMode::Diff) == !options->engine.empty());
+    Require(options->mode == PerftMode::Epd || !options->max_depth);
+    Require(options->mode == PerftMode::Diff || !options->timeout_s);
+    Require(!options->max_depth ||
+            (*options->max_depth >= 1 && *options->max_depth <= kMaxPerftDepth));
+    Require(!options->timeout_s || *options->timeout_s >= 1);
+    Require(options->mode != PerftMode::Diff || options->depth >= 1);
+    Require(count || options->mode == PerftMode::Diff || options->fen.empty());
   } catch (const std::runtime_error& error) {
     Require(usage.str().empty() && error.what()[0] != '\0');
   }

@@ -15,39 +15,16 @@
 #include <vector>
 
 #include "chess/fen_reader.h"
-#include "chess/lookup_tables.h"
 #include "chess/uci_move.h"
 #include "counting/merged_count.h"
-#include "counting/subtree_count.h"
 #include "device/runtime.h"
 #include "launch/device_error.h"
+#include "perft/divide_count.h"
 #include "perft/unit_ledger.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Half of what the device reports free: room for the rest of the system.
-std::uint64_t DefaultBudget() {
-  std::size_t free_bytes = 0, total_bytes = 0;
-  CheckDevice(gpu::MemGetInfo(&free_bytes, &total_bytes), "query device memory");
-  return free_bytes / 2;
-}
-
-// The position after `moves`, each checked against the legal moves.
-Position PlayMoves(Position position, const std::string& moves) {
-  for (const std::string& move : SplitMoves(moves)) {
-    if (!IsUciMoveText(move)) throw std::runtime_error("malformed move in MOVES: '" + move + "'");
-    const std::vector<Position> children = ConveyorChildren(position);
-    const auto played = std::find_if(children.begin(), children.end(), [&](const Position& c) {
-      return UciMoveText(position, c) == move;
-    });
-    if (played == children.end())
-      throw std::runtime_error("illegal move in MOVES: '" + move + "'");
-    position = *played;
-  }
-  return position;
-}
 
 std::string Fixed(double value, int decimals) {
   char text[64];
@@ -137,10 +114,7 @@ PreparedRun Prepare(const PerftOptions& options, const WorkTeam& team) {
     CheckDevice(gpu::GetDeviceCount(&devices), "count devices");
     device = static_cast<unsigned>(team.NodeRank()) % std::max(1u, devices);
   }
-  CheckDevice(gpu::SetDevice(device), "select device");
-  if (options.threads)
-    CheckDevice(gpu::SetWorkerThreads(*options.threads), "set worker threads");
-  BuildLookupTables(UploadFailure::Throw);
+  ReadyDevice(device, options.threads);
   run.budget = options.memory_mib ? *options.memory_mib << 20 : DefaultBudget();
   run.root = PlayMoves(start, options.moves);
   if (options.depth > 0) run.children = ConveyorChildren(run.root);
@@ -193,23 +167,9 @@ void RunPerft(const PerftOptions& options, std::ostream& out, std::ostream& log,
   // Every process cuts the count alike only with the same budget.
   const std::uint64_t budget = team.Least(run.budget);
 
-  const int max_depth = std::max(1, options.depth - 1);
-  std::unique_ptr<PathCounter> counter;
-  MergedCounter* merged = nullptr;
-  // Merged levels need more room than plain ones: a budget between the two
-  // still counts, without merging, rather than fail.
-  const bool merge = options.merge && budget >= MergedCounter::MinimumBudget(max_depth);
-  if (options.merge && !merge && budget >= SubtreeCounter::MinimumBudget(max_depth))
-    log << "varnock-perft: the budget is too small to merge identical positions; counting "
-           "without merging"
-        << std::endl;
-  if (merge) {
-    auto owned = std::make_unique<MergedCounter>(budget, max_depth);
-    merged = owned.get();
-    counter = std::move(owned);
-  } else {
-    counter = std::make_unique<SubtreeCounter>(budget, max_depth);
-  }
+  const std::unique_ptr<PathCounter> counter =
+      MakeCounter(budget, std::max(1, options.depth - 1), options.merge, log);
+  const auto* merged = dynamic_cast<const MergedCounter*>(counter.get());
 
   const Clock::time_point started = Clock::now();
   const std::vector<Position>& children = run.children;
@@ -218,7 +178,7 @@ void RunPerft(const PerftOptions& options, std::ostream& out, std::ostream& log,
   const bool in_units = options.checkpoint || options.units || team.Size() > 1;
   std::unique_ptr<UnitLedger> ledger;
   if (!children.empty() && in_units) {
-    ledger = CountInUnits(options, run, merge, *counter, team, log, progress);
+    ledger = CountInUnits(options, run, merged != nullptr, *counter, team, log, progress);
     if (team.Rank() != 0) return;
     counts = ledger->Totals();
   } else if (!children.empty()) {
@@ -229,19 +189,9 @@ void RunPerft(const PerftOptions& options, std::ostream& out, std::ostream& log,
   progress.Clear();
   const double seconds = Seconds(started);
 
-  std::vector<std::pair<std::string, PathCount>> divide;
-  PathCount total = options.depth == 0 ? 1 : 0;
-  for (std::size_t i = 0; i < counts.size(); ++i) {
-    divide.emplace_back(UciMoveText(run.root, children[i]), counts[i]);
-    total += counts[i];
-  }
-  std::sort(divide.begin(), divide.end());
-  std::string text;
-  for (const auto& [move, count] : divide) text += move + " " + PathCountText(count) + "\n";
-  text += '\n';
-  text += PathCountText(total);
-  text += '\n';
-  out << text << std::flush;
+  const Divide divide = MakeDivide(run.root, children, counts, options.depth);
+  const PathCount total = divide.total;
+  out << PerftreeText(divide) << std::flush;
   if (!out) throw std::runtime_error("failed to write the counts");
 
   log << "nodes " << PathCountText(total) << ", " << Fixed(seconds, 3) << " s, "

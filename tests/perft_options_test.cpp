@@ -94,7 +94,8 @@ TEST(PerftOptions, Errors) {
       {{"5", "startpos", "--device"}, "missing value for --device"},
       {{"5", "startpos", "--checkpoint"}, "missing value for --checkpoint"},
       {{"--checkpoint", "", "5", "startpos"}, "--checkpoint: expected a file name, got ''"},
-      {{"--units", "0", "5", "startpos"}, "--units: expected a positive number of work units, got '0'"},
+      {{"--units", "0", "5", "startpos"},
+       "--units: expected a positive number of work units, got '0'"},
       {{"--units", "1048577", "5", "startpos"}, "--units: 1048577 is too large, at most 1048576"},
       // Options are checked as they come, the positional arguments after.
       {{"x", "--threads", "0"}, "--threads: expected a positive number of threads, got '0'"},
@@ -132,6 +133,79 @@ TEST(PerftOptions, Errors) {
     const std::string first = c.args.empty() ? "(none)" : c.args.front();
     EXPECT_EQ(ParseError(c.args), c.message) << first;
   }
+}
+
+struct ModeCase {
+  std::vector<std::string> args;
+  PerftMode mode;
+  std::string epd_file;
+  std::optional<int> max_depth;
+  std::string engine;
+  std::optional<unsigned> timeout_s;
+  int depth;
+};
+
+TEST(PerftOptions, Modes) {
+  const std::vector<ModeCase> cases = {
+      {{"--uci"}, PerftMode::Uci, "", {}, "", {}, 0},
+      {{"--memory", "64", "--uci", "--no-merge"}, PerftMode::Uci, "", {}, "", {}, 0},
+      {{"--epd", "suite.epd"}, PerftMode::Epd, "suite.epd", {}, "", {}, 0},
+      {{"--max-depth", "4", "--epd", "-x.epd"}, PerftMode::Epd, "-x.epd", 4, "", {}, 0},
+      // The command is one argument, whatever it holds.
+      {{"--diff", "python3 engine.py --x", "3", "startpos"},
+       PerftMode::Diff,
+       "",
+       {},
+       "python3 engine.py --x",
+       {},
+       3},
+      {{"5", "--timeout", "30", "startpos", "--diff", "./perft"},
+       PerftMode::Diff,
+       "",
+       {},
+       "./perft",
+       30u,
+       5},
+      {{"--diff", "a", "--diff", "b", "1", "startpos"}, PerftMode::Diff, "", {}, "b", {}, 1},
+  };
+  for (const ModeCase& c : cases) {
+    std::ostringstream usage;
+    const std::optional<PerftOptions> options = Parse(c.args, usage);
+    ASSERT_TRUE(options.has_value()) << c.args.front();
+    EXPECT_EQ(options->mode, c.mode) << c.args.front();
+    EXPECT_EQ(options->epd_file, c.epd_file) << c.args.front();
+    EXPECT_EQ(options->max_depth, c.max_depth) << c.args.front();
+    EXPECT_EQ(options->engine, c.engine) << c.args.front();
+    EXPECT_EQ(options->timeout_s, c.timeout_s) << c.args.front();
+    EXPECT_EQ(options->depth, c.depth) << c.args.front();
+  }
+}
+
+TEST(PerftOptions, ModeErrors) {
+  const std::vector<ErrorCase> cases = {
+      {{"--uci", "--epd", "x.epd"}, "--uci and --epd do not go together"},
+      {{"--diff", "e", "--uci", "1", "startpos"}, "--diff and --uci do not go together"},
+      {{"--uci", "5"}, "unexpected argument with --uci: '5'"},
+      {{"--epd", "x.epd", "5", "startpos"}, "unexpected argument with --epd: '5'"},
+      {{"--epd"}, "missing value for --epd"},
+      {{"--epd", ""}, "--epd: expected a file name, got ''"},
+      {{"--diff", "", "1", "startpos"}, "--diff: expected a command, got ''"},
+      {{"--diff", "e", "startpos"}, "missing FEN (see --help)"},
+      {{"--diff", "e", "0", "startpos"}, "DEPTH: expected a number of plies from 1 to 63, got '0'"},
+      {{"--epd", "x.epd", "--max-depth", "0"},
+       "--max-depth: expected a depth from 1 to 63, got '0'"},
+      {{"--epd", "x.epd", "--max-depth", "64"}, "--max-depth: 64 is too large, at most 63"},
+      {{"--diff", "e", "--timeout", "0", "1", "startpos"},
+       "--timeout: expected a positive number of seconds, got '0'"},
+      {{"--max-depth", "3", "5", "startpos"}, "--max-depth does not go with a single count"},
+      {{"--uci", "--max-depth", "3"}, "--max-depth does not go with --uci"},
+      {{"--epd", "x.epd", "--timeout", "3"}, "--timeout does not go with --epd"},
+      {{"--uci", "--stats"}, "--stats does not go with --uci"},
+      {{"--epd", "x.epd", "--units", "4"}, "--units does not go with --epd"},
+      {{"--diff", "e", "--checkpoint", "c", "2", "startpos"},
+       "--checkpoint does not go with --diff"},
+  };
+  for (const ErrorCase& c : cases) EXPECT_EQ(ParseError(c.args), c.message) << c.args.front();
 }
 
 TEST(PerftOptions, HelpPrintsUsageAndStopsReading) {
