@@ -30,6 +30,10 @@ constexpr std::uint64_t kCounterWords = kMergeCounterWords;
 // A pass aims to fill this share of its room, so an estimate a little short
 // still fits.
 constexpr double kPassFill = 0.8;
+// Estimates from observed rates are taken this much larger where tables are
+// sized from them (or re-planned after an overflow): the rates of the next
+// pass differ a little from the last one's.
+constexpr double kEstimateMargin = 1.25;
 // Beyond this many hash ranges for one set of parents, the parents are
 // split instead: every range pass expands again those of its parents with
 // children in its range.
@@ -116,8 +120,8 @@ MergedCounter::PlacedLevel MergedCounter::Place(std::uint64_t begin, std::uint64
   unsigned long long* base = arena_.data() + Aligned(begin);
   unsigned long long* heads = base + rows * kRowWords;
   unsigned long long* child_ranges = heads + rows;
-  unsigned long long* entry_words = arena_.data() + Aligned(static_cast<std::uint64_t>(
-                                                        child_ranges + rows - arena_.data()));
+  unsigned long long* entry_words =
+      arena_.data() + Aligned(static_cast<std::uint64_t>(child_ranges + rows - arena_.data()));
   unsigned long long* row_slots = entry_words + entries * kEntryWords;
   unsigned long long* entry_slots = row_slots + 2 * rows;
   const MergeLevel level{reinterpret_cast<RampBits*>(base),
@@ -139,18 +143,15 @@ std::uint64_t MergedCounter::RoomFor(std::uint64_t begin, int plies) const {
   const std::uint64_t available = arena_.size() - std::min<std::uint64_t>(arena_.size(), begin);
   const std::uint64_t deeper = static_cast<std::uint64_t>(std::max(0, plies - 1 - kCountedPlies));
   if (deeper == 0) return available;
-  return std::max(kMinLevelWords,
-                  std::min(available - std::min(available, deeper * kMinLevelWords), available / 2));
+  return std::max(kMinLevelWords, std::min(available - std::min(available, deeper * kMinLevelWords),
+                                           available / 2));
 }
 
-bool MergedCounter::LevelWhite(int level) const { return roots_white_ != (level % 2 == 1); }
-
-std::vector<PathCount> MergedCounter::ReadTotals() const {
-  std::vector<unsigned long long> words(2 * std::size_t{roots_});
-  CheckDevice(gpu::CopyToHost(words.data(), totals_.data(), words.size() * 8),
-              "read perft counts");
+std::vector<PathCount> MergedCounter::ReadTotals(std::uint32_t roots) const {
+  std::vector<unsigned long long> words(2 * std::size_t{roots});
+  CheckDevice(gpu::CopyToHost(words.data(), totals_.data(), words.size() * 8), "read perft counts");
   std::vector<PathCount> totals;
-  for (std::uint32_t r = 0; r < roots_; ++r)
+  for (std::uint32_t r = 0; r < roots; ++r)
     totals.push_back(PathCount{words[2 * r + 1]} << 64 | words[2 * r]);
   return totals;
 }
@@ -164,14 +165,18 @@ void MergedCounter::CountUnits(const std::vector<Position>& roots, int depth, st
   if (roots.size() > kMaxMergeRoots)
     throw std::runtime_error("more than " + std::to_string(kMaxMergeRoots) +
                              " roots in one merged count");
-  roots_ = static_cast<std::uint32_t>(roots.size());
-  roots_white_ = !roots.empty() && (roots[0].status & status_bits::kWhiteToMove) != 0;
+  Count count{static_cast<std::uint32_t>(roots.size()),
+              !roots.empty() && (roots[0].status & status_bits::kWhiteToMove) != 0,
+              progress,
+              source,
+              units,
+              units > 1 && depth > 0};
   const PlacedLevel level0 = Place(0, kMinLevelRows, kMinLevelEntries);
   // Root r is row r of level 0, with one entry: one path from itself.
   std::vector<RampBits> rows;
   std::vector<unsigned long long> heads;
   std::vector<PathEntry> entries;
-  for (std::uint32_t r = 0; r < roots_; ++r) {
+  for (std::uint32_t r = 0; r < count.roots; ++r) {
     rows.push_back(TemplatedPackRamp(roots[r].board, roots[r].ep_mask, roots[r].status));
     heads.push_back(r);
     entries.push_back({std::uint64_t{r} << 8 | r, 1, kNoPathEntry, 0});
@@ -182,66 +187,60 @@ void MergedCounter::CountUnits(const std::vector<Position>& roots, int depth, st
   CheckDevice(gpu::CopyToDevice(l0.heads, heads.data(), heads.size() * 8), "upload perft roots");
   CheckDevice(gpu::CopyToDevice(l0.entries, entries.data(), entries.size() * sizeof(PathEntry)),
               "upload perft roots");
-  ClearChildRanges(l0, roots_);
-  done_ = 0;
-  paths_done_ = 0;
-  progress_ = &progress;
-  source_ = &source;
-  units_ = units;
-  cut_pending_ = units > 1 && depth > 0;
-  if (cut_pending_)
-    CountBelow(level0, 0, 0, roots_, depth, 1.0, {0, ~0ULL});
+  ClearChildRanges(l0, count.roots);
+  if (count.cut_pending)
+    CountBelow(count, level0, 0, 0, count.roots, depth, 1.0, {0, ~0ULL});
   else
-    CountUnitsBelow(level0, 0, 0, roots_, depth, 1.0);
-  progress_ = nullptr;
-  source_ = nullptr;
+    CountUnitsBelow(count, level0, 0, 0, count.roots, depth, 1.0);
 }
 
 // Cuts the count here, into hash ranges of the level below `level`, and
 // counts the units the source hands out.
-void MergedCounter::CountUnitsBelow(const PlacedLevel& parents, int level, std::uint32_t first,
-                                    std::uint32_t rows, int plies, double share) {
-  cut_pending_ = false;
-  source_->CutAt(level + 1);
-  const std::vector<HashRange> ranges = SplitRange({0, ~0ULL}, units_);
-  while (const std::optional<std::uint32_t> unit = source_->Next()) {
-    CheckDevice(gpu::Memset(totals_.data(), 0, 2 * std::size_t{roots_} * 8),
+void MergedCounter::CountUnitsBelow(Count& count, const PlacedLevel& parents, int level,
+                                    std::uint32_t first, std::uint32_t rows, int plies,
+                                    double share) {
+  count.cut_pending = false;
+  count.source.CutAt(level + 1);
+  const std::vector<HashRange> ranges = SplitRange({0, ~0ULL}, count.units);
+  while (const std::optional<std::uint32_t> unit = count.source.Next()) {
+    CheckDevice(gpu::Memset(totals_.data(), 0, 2 * std::size_t{count.roots} * 8),
                 "clear perft counts");
     const HashRange& range = ranges[*unit];
     if (plies <= 0) {
-      const std::vector<PathCount> ones(roots_, 1);
-      source_->Done(*unit, ones);
+      const std::vector<PathCount> ones(count.roots, 1);
+      count.source.Done(*unit, ones);
       continue;
     }
-    CountBelow(parents, level, first, rows, plies, share * RangeShare(range), range);
-    const std::vector<PathCount> counts = ReadTotals();
-    for (const PathCount count : counts) paths_done_ += count;
-    source_->Done(*unit, counts);
+    CountBelow(count, parents, level, first, rows, plies, share * RangeShare(range), range);
+    const std::vector<PathCount> counts = ReadTotals(count.roots);
+    for (const PathCount paths : counts) count.paths_done += paths;
+    count.source.Done(*unit, counts);
   }
 }
 
-void MergedCounter::CreditLastPlies(const PlacedLevel& parents, int level, std::uint32_t first,
-                                    std::uint32_t rows, int plies, double share) {
-  LaunchCreditRoots(MergedRows{&parents.level, first, rows, LevelWhite(level)}, plies, roots_,
-                    totals_.data());
+void MergedCounter::CreditLastPlies(Count& count, const PlacedLevel& parents, int level,
+                                    std::uint32_t first, std::uint32_t rows, int plies,
+                                    double share) {
+  LaunchCreditRoots(MergedRows{&parents.level, first, rows, count.LevelWhite(level)}, plies,
+                    count.roots, totals_.data());
   CheckDevice(gpu::GetLastError(), "conveyor kernel");
-  done_ += share;
-  if (progress_ != nullptr && *progress_) {
-    PathCount so_far = paths_done_;
-    for (const PathCount count : ReadTotals()) so_far += count;
-    (*progress_)(done_, so_far);
+  count.done += share;
+  if (count.progress) {
+    PathCount so_far = count.paths_done;
+    for (const PathCount paths : ReadTotals(count.roots)) so_far += paths;
+    count.progress(count.done, so_far);
   }
 }
 
-MergedCounter::MergePass MergedCounter::Merge(const PlacedLevel& parents, int level,
-                                              std::uint32_t first, std::uint32_t rows,
+MergedCounter::MergePass MergedCounter::Merge(const Count& count, const PlacedLevel& parents,
+                                              int level, std::uint32_t first, std::uint32_t rows,
                                               const PlacedLevel& next, const HashRange& range) {
   const MergeLevel& out = next.level;
-  CheckDevice(gpu::Memset(out.row_slots.words, 0xFF,
-                          (out.row_slots.count + out.entry_slots.count) * 8),
-              "clear perft hash slots");
+  CheckDevice(
+      gpu::Memset(out.row_slots.words, 0xFF, (out.row_slots.count + out.entry_slots.count) * 8),
+      "clear perft hash slots");
   CheckDevice(gpu::Memset(counters_.data(), 0, kCounterWords * 8), "clear perft counters");
-  LaunchExpandMerge(MergedRows{&parents.level, first, rows, LevelWhite(level)}, out, range);
+  LaunchExpandMerge(MergedRows{&parents.level, first, rows, count.LevelWhite(level)}, out, range);
   unsigned long long words[kCounterWords] = {};
   CheckDevice(gpu::CopyToHost(words, counters_.data(), sizeof words), "read perft merge counters");
   CheckDevice(gpu::GetLastError(), "conveyor kernel");
@@ -254,10 +253,11 @@ MergedCounter::MergePass MergedCounter::Merge(const PlacedLevel& parents, int le
 // Credits the paths of `plies` plies below rows [first, first + rows) of
 // `level` (laid out as `parents`) through their children in `range`, which
 // stand for `share` of the count.
-void MergedCounter::CountBelow(const PlacedLevel& parents, int level, std::uint32_t first,
-                               std::uint32_t rows, int plies, double share,
+void MergedCounter::CountBelow(Count& count, const PlacedLevel& parents, int level,
+                               std::uint32_t first, std::uint32_t rows, int plies, double share,
                                const HashRange& range) {
-  if (plies <= kCountedPlies) return CreditLastPlies(parents, level, first, rows, plies, share);
+  if (plies <= kCountedPlies)
+    return CreditLastPlies(count, parents, level, first, rows, plies, share);
 
   const std::uint64_t begin = Aligned(parents.kept);
   const std::uint64_t room = RoomFor(begin, plies);
@@ -267,12 +267,13 @@ void MergedCounter::CountBelow(const PlacedLevel& parents, int level, std::uint3
   // The most rows and entries the room holds, in the proportion last seen;
   // the alignment of the level and of its entries takes up to six words.
   const std::uint64_t usable = room - 6;
-  const double entries_per_row = std::max(1.0, 1.25 * rates.entries_per_row);
+  const double entries_per_row = std::max(1.0, kEstimateMargin * rates.entries_per_row);
   const std::uint64_t max_rows = std::min<std::uint64_t>(
-      kMaxLevelItems, static_cast<std::uint64_t>(static_cast<double>(usable) /
-                                                 (kWordsPerRow + kWordsPerEntry * entries_per_row)));
-  const std::uint64_t max_entries = std::min<std::uint64_t>(
-      kMaxLevelItems, (usable - max_rows * kWordsPerRow) / kWordsPerEntry);
+      kMaxLevelItems,
+      static_cast<std::uint64_t>(static_cast<double>(usable) /
+                                 (kWordsPerRow + kWordsPerEntry * entries_per_row)));
+  const std::uint64_t max_entries =
+      std::min<std::uint64_t>(kMaxLevelItems, (usable - max_rows * kWordsPerRow) / kWordsPerEntry);
   // Ranges to cover, each with the rows and entries it is expected to make.
   struct PlannedRange {
     HashRange range;
@@ -298,8 +299,8 @@ void MergedCounter::CountBelow(const PlacedLevel& parents, int level, std::uint3
   // Units are cut at the deepest stored level, or at the first that takes
   // more than one pass: every level above is then made once, and a unit is
   // the same part of the count whatever the process that counts it.
-  if (cut_pending_ && (plies - 1 == kCountedPlies || ranges_needed > 1))
-    return CountUnitsBelow(parents, level, first, rows, plies, share);
+  if (count.cut_pending && (plies - 1 == kCountedPlies || ranges_needed > 1))
+    return CountUnitsBelow(count, parents, level, first, rows, plies, share);
   if (ranges_needed > kMaxRangesPerParents && rows > 1) {
     // Fewer parents per pass: each range pass expands them all again.
     const std::uint64_t pieces = std::min<std::uint64_t>(
@@ -307,7 +308,7 @@ void MergedCounter::CountBelow(const PlacedLevel& parents, int level, std::uint3
     const std::uint64_t piece = (rows + pieces - 1) / pieces;
     for (std::uint64_t at = 0; at < rows; at += piece) {
       const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(piece, rows - at));
-      CountBelow(parents, level, static_cast<std::uint32_t>(first + at), n, plies,
+      CountBelow(count, parents, level, static_cast<std::uint32_t>(first + at), n, plies,
                  share * n / rows, range);
     }
     return;
@@ -331,11 +332,12 @@ void MergedCounter::CountBelow(const PlacedLevel& parents, int level, std::uint3
     ranges.pop_back();
     // Tables no larger than the pass needs: clearing them costs their size.
     const std::uint64_t pass_rows = std::min<std::uint64_t>(
-        max_rows, static_cast<std::uint64_t>(1.25 * planned.rows) + kMinLevelRows);
+        max_rows, static_cast<std::uint64_t>(kEstimateMargin * planned.rows) + kMinLevelRows);
     const std::uint64_t pass_entries = std::min<std::uint64_t>(
-        max_entries, static_cast<std::uint64_t>(1.25 * planned.entries) + kMinLevelEntries);
+        max_entries,
+        static_cast<std::uint64_t>(kEstimateMargin * planned.entries) + kMinLevelEntries);
     const PlacedLevel next = Place(begin, pass_rows, pass_entries);
-    const MergePass pass = Merge(parents, level, first, rows, next, piece);
+    const MergePass pass = Merge(count, parents, level, first, rows, next, piece);
     if (pass.rows > pass_rows || pass.entries > pass_entries) {
       ++tally.retries;
       // The pass stopped once full: the parents it expanded filled the room.
@@ -349,16 +351,16 @@ void MergedCounter::CountBelow(const PlacedLevel& parents, int level, std::uint3
           throw std::runtime_error("more distinct positions share one hash than a level holds");
         parts = std::max<std::uint64_t>(parts, 2);
       }
-      if (cut_pending_ && parts > 1) {
+      if (count.cut_pending && parts > 1) {
         // The level does not fit one pass after all: the units are cut here,
         // sized from what the pass saw.
         rates.rows_per_child *= std::max(1.0, rows_seen / planned.rows);
         rates.entries_per_row =
             std::max(rates.entries_per_row, entries_seen / std::max(1.0, rows_seen));
-        return CountUnitsBelow(parents, level, first, rows, plies, share);
+        return CountUnitsBelow(count, parents, level, first, rows, plies, share);
       }
-      plan(piece, std::max(rows_seen, 1.25 * planned.rows),
-           std::max(entries_seen, 1.25 * planned.entries), parts, ranges);
+      plan(piece, std::max(rows_seen, kEstimateMargin * planned.rows),
+           std::max(entries_seen, kEstimateMargin * planned.entries), parts, ranges);
       continue;
     }
     ++tally.passes;
@@ -366,14 +368,13 @@ void MergedCounter::CountBelow(const PlacedLevel& parents, int level, std::uint3
     tally.rows += pass.rows;
     tally.entries += pass.entries;
     if (pass.rows > 0) {
-      rates.children_per_parent =
-          static_cast<double>(pass.children) / (rows * RangeShare(piece));
+      rates.children_per_parent = static_cast<double>(pass.children) / (rows * RangeShare(piece));
       rates.rows_per_child = static_cast<double>(pass.rows) / static_cast<double>(pass.children);
       rates.entries_per_row = static_cast<double>(pass.entries) / static_cast<double>(pass.rows);
       rates.observed = true;
     }
     ClearChildRanges(next.level, pass.rows);
-    CountBelow(next, level + 1, 0, static_cast<std::uint32_t>(pass.rows), plies - 1,
+    CountBelow(count, next, level + 1, 0, static_cast<std::uint32_t>(pass.rows), plies - 1,
                share * RangeShare(piece) / RangeShare(range), {0, ~0ULL});
   }
 }

@@ -24,15 +24,6 @@
 #include "kernels/layout/merge_layout.h"
 #include "launch/device_buffer.h"
 
-// Rows of one level over a count, before and after merging.
-struct MergeTally {
-  std::uint64_t children = 0;  // children merged into the level
-  std::uint64_t rows = 0;      // distinct positions they made
-  std::uint64_t entries = 0;   // (position, root) pairs among them
-  std::uint64_t passes = 0;    // merge passes that fitted
-  std::uint64_t retries = 0;   // passes redone because the level overflowed
-};
-
 class MergedCounter : public PathCounter {
  public:
   // Throws std::runtime_error when `budget_bytes` is below MinimumBudget.
@@ -54,9 +45,8 @@ class MergedCounter : public PathCounter {
 
   std::uint64_t BufferBytes() const override;
 
-  // What merging did on each level since construction (index = plies below
-  // the roots).
-  const std::vector<MergeTally>& MergeTallies() const { return tallies_; }
+  bool Merges() const override { return true; }
+  std::vector<MergeTally> MergeTallies() const override { return tallies_; }
 
  private:
   // A level laid out in the arena from word `begin`: `kept` is where the
@@ -81,32 +71,38 @@ class MergedCounter : public PathCounter {
     bool observed = false;
   };
 
+  // One count: its roots, where its progress and units go, and what is
+  // done so far, carried down the recursion.
+  struct Count {
+    std::uint32_t roots;
+    bool roots_white;
+    const CountProgress& progress;
+    WorkUnitSource& source;
+    std::uint32_t units;
+    bool cut_pending;          // units are cut at the first level that needs it
+    double done = 0;           // share of the count credited
+    PathCount paths_done = 0;  // in the units finished here
+
+    // The side to move of the rows `level` plies below the roots.
+    bool LevelWhite(int level) const { return roots_white != (level % 2 == 1); }
+  };
+
   PlacedLevel Place(std::uint64_t begin, std::uint64_t rows, std::uint64_t entries) const;
   std::uint64_t RoomFor(std::uint64_t begin, int plies) const;
-  void CountBelow(const PlacedLevel& parents, int level, std::uint32_t first, std::uint32_t rows,
-                  int plies, double share, const HashRange& range);
-  void CountUnitsBelow(const PlacedLevel& parents, int level, std::uint32_t first,
+  void CountBelow(Count& count, const PlacedLevel& parents, int level, std::uint32_t first,
+                  std::uint32_t rows, int plies, double share, const HashRange& range);
+  void CountUnitsBelow(Count& count, const PlacedLevel& parents, int level, std::uint32_t first,
                        std::uint32_t rows, int plies, double share);
-  void CreditLastPlies(const PlacedLevel& parents, int level, std::uint32_t first,
+  void CreditLastPlies(Count& count, const PlacedLevel& parents, int level, std::uint32_t first,
                        std::uint32_t rows, int plies, double share);
-  MergePass Merge(const PlacedLevel& parents, int level, std::uint32_t first, std::uint32_t rows,
-                  const PlacedLevel& next, const HashRange& range);
-  bool LevelWhite(int level) const;
-  std::vector<PathCount> ReadTotals() const;
+  MergePass Merge(const Count& count, const PlacedLevel& parents, int level, std::uint32_t first,
+                  std::uint32_t rows, const PlacedLevel& next, const HashRange& range);
+  std::vector<PathCount> ReadTotals(std::uint32_t roots) const;
 
   DeviceBuffer<unsigned long long> arena_;
   DeviceBuffer<unsigned long long> counters_;  // a merge pass's counter words
   DeviceBuffer<unsigned long long> totals_;    // two words per root
   std::vector<MergeTally> tallies_;
   std::vector<MergeRates> rates_;
-  std::uint32_t roots_ = 0;
-  bool roots_white_ = false;
-  double done_ = 0;
-  const CountProgress* progress_ = nullptr;
-  // The units of the count under way, until they are cut.
-  WorkUnitSource* source_ = nullptr;
-  std::uint32_t units_ = 1;
-  bool cut_pending_ = false;
-  PathCount paths_done_ = 0;  // in the units finished here
   std::uint64_t deepest_pass_words_ = ~std::uint64_t{0};  // the most a deepest pass takes
 };

@@ -34,9 +34,23 @@ class WorkUnitSource {
   virtual void Done(std::uint32_t unit, const std::vector<PathCount>& counts) = 0;
 };
 
+// Rows of one level over a count, before and after merging.
+struct MergeTally {
+  std::uint64_t children = 0;  // children merged into the level
+  std::uint64_t rows = 0;      // distinct positions they made
+  std::uint64_t entries = 0;   // (position, root) pairs among them
+  std::uint64_t passes = 0;    // merge passes that fitted
+  std::uint64_t retries = 0;   // passes redone because the level overflowed
+};
+
 class PathCounter {
  public:
   virtual ~PathCounter() = default;
+
+  // Whether the counter merges identical positions, and what merging did on
+  // each level since construction (index = plies below the roots).
+  virtual bool Merges() const { return false; }
+  virtual std::vector<MergeTally> MergeTallies() const { return {}; }
 
   // Paths of `depth` plies below each root (1 for depth 0), in the roots'
   // order; depth at most the counter's maximum.

@@ -16,7 +16,6 @@
 
 #include "chess/fen_reader.h"
 #include "chess/uci_move.h"
-#include "counting/merged_count.h"
 #include "device/runtime.h"
 #include "launch/device_error.h"
 #include "perft/divide_count.h"
@@ -169,7 +168,6 @@ void RunPerft(const PerftOptions& options, std::ostream& out, std::ostream& log,
 
   const std::unique_ptr<PathCounter> counter =
       MakeCounter(budget, std::max(1, options.depth - 1), options.merge, log);
-  const auto* merged = dynamic_cast<const MergedCounter*>(counter.get());
 
   const Clock::time_point started = Clock::now();
   const std::vector<Position>& children = run.children;
@@ -178,7 +176,7 @@ void RunPerft(const PerftOptions& options, std::ostream& out, std::ostream& log,
   const bool in_units = options.checkpoint || options.units || team.Size() > 1;
   std::unique_ptr<UnitLedger> ledger;
   if (!children.empty() && in_units) {
-    ledger = CountInUnits(options, run, merged != nullptr, *counter, team, log, progress);
+    ledger = CountInUnits(options, run, counter->Merges(), *counter, team, log, progress);
     if (team.Rank() != 0) return;
     counts = ledger->Totals();
   } else if (!children.empty()) {
@@ -202,5 +200,5 @@ void RunPerft(const PerftOptions& options, std::ostream& out, std::ostream& log,
     log << "work units " << ledger->Units() << ": " << ledger->Resumed()
         << " from the checkpoint, " << ledger->Units() - ledger->Resumed() << " counted by "
         << team.Size() << (team.Size() == 1 ? " process" : " processes") << std::endl;
-  if (options.stats && merged != nullptr) LogMergeTallies(log, merged->MergeTallies());
+  if (options.stats && counter->Merges()) LogMergeTallies(log, counter->MergeTallies());
 }

@@ -274,7 +274,7 @@ TEST_F(MergedCounterTest, LevelsHoldEachDistinctPositionOnce) {
         entries += next.size();
         level = std::move(next);
       }
-      const MergeTally& tally = counter.MergeTallies()[ply];
+      const MergeTally tally = counter.MergeTallies()[ply];
       EXPECT_EQ(tally.rows, all.size()) << fen << " ply " << ply;
       EXPECT_EQ(tally.entries, entries) << fen << " ply " << ply;
       EXPECT_EQ(tally.children, children) << fen << " ply " << ply;
@@ -291,7 +291,7 @@ TEST_F(MergedCounterTest, NarrowLevelsTakeSeveralPasses) {
   PathCount total = 0;
   for (const PathCount count : tight.CountEach(roots, 4)) total += count;
   EXPECT_EQ(PathCountText(total), "193690690");
-  const MergeTally& deepest = tight.MergeTallies().back();
+  const MergeTally deepest = tight.MergeTallies().back();
   EXPECT_GT(deepest.passes, 5u);
   EXPECT_LT(deepest.rows, deepest.children);
 }
