@@ -1,51 +1,23 @@
 #include "counting/merged_count.h"
 
 #include <algorithm>
-#include <cmath>
 #include <stdexcept>
 #include <string>
 
 #include "kernels/layout/ramp_bits.h"
 #include "launch/merge_launch.h"
 
+using namespace merge_arena;
+
 namespace {
 
-// Words of the arena (8 bytes each) per row and per path entry: the row,
-// its list head, its child ranges and two hash slots; the entry and two
-// slots.
-constexpr std::uint64_t kRowWords = sizeof(RampBits) / 8;
-constexpr std::uint64_t kEntryWords = sizeof(PathEntry) / 8;
-constexpr std::uint64_t kWordsPerRow = kRowWords + 2 + 2;
-constexpr std::uint64_t kWordsPerEntry = kEntryWords + 2;
-// No position has more than 218 legal moves, nor a count more roots.
-constexpr std::uint64_t kMinLevelRows = 256;
-constexpr std::uint64_t kMinLevelEntries = kMaxMergeRoots;
-// Two slots per item, and a slot's index is found from 32 hash bits.
-constexpr std::uint64_t kMaxLevelItems = (std::uint64_t{1} << 31) - 2;
-// Entries kept 32-byte aligned (and so rows 16): each level starts on a
-// multiple of four words, and so do its entries.
-constexpr std::uint64_t kMinLevelWords =
-    kMinLevelRows * kWordsPerRow + kMinLevelEntries * kWordsPerEntry + 6;
 constexpr std::uint64_t kCounterWords = kMergeCounterWords;
-// A pass aims to fill this share of its room, so an estimate a little short
-// still fits.
-constexpr double kPassFill = 0.8;
-// Estimates from observed rates are taken this much larger where tables are
-// sized from them (or re-planned after an overflow): the rates of the next
-// pass differ a little from the last one's.
-constexpr double kEstimateMargin = 1.25;
-// Beyond this many hash ranges for one set of parents, the parents are
-// split instead: every range pass expands again those of its parents with
-// children in its range.
-constexpr std::uint64_t kMaxRangesPerParents = 32;
 // A pass of the deepest level is kept within half the device's cache (and
 // at least this) where the parents allow: its inserts, the bulk of merging,
 // then hit the cache.
 // Depth 9 of the start position ran 6% faster in passes of a quarter GiB
 // than in one pass of two GiB, on a host with a 480 MiB L3.
 constexpr std::uint64_t kMinDeepestPassBytes = std::uint64_t{16} << 20;
-
-std::uint64_t Aligned(std::uint64_t word) { return (word + 3) & ~std::uint64_t{3}; }
 
 // Plies counted from the last stored level without storing them. Merging
 // the level below it would cost more than it saves: on this hardware a
@@ -58,39 +30,15 @@ std::uint64_t StoredLevels(int max_depth) {
   return static_cast<std::uint64_t>(std::max(0, max_depth - kCountedPlies));
 }
 
-// Share of all hashes that the range holds.
-double RangeShare(const HashRange& range) {
-  return (static_cast<double>(range.last - range.first) + 1) / 18446744073709551616.0;
-}
-
-// `parts` consecutive ranges of about equal width that cover `range`.
-std::vector<HashRange> SplitRange(const HashRange& range, std::uint64_t parts) {
-  const PathCount span = PathCount{range.last - range.first} + 1;
-  parts = std::max<std::uint64_t>(1, parts);
-  if (span < parts) parts = static_cast<std::uint64_t>(span);
-  std::vector<HashRange> ranges;
-  for (std::uint64_t i = 0; i < parts; ++i) {
-    ranges.push_back({static_cast<unsigned long long>(range.first + span * i / parts),
-                      static_cast<unsigned long long>(range.first + span * (i + 1) / parts - 1)});
-  }
-  return ranges;
-}
-
 // Rows not expanded yet may have children anywhere.
 void ClearChildRanges(const MergeLevel& level, std::uint64_t rows) {
   CheckDevice(gpu::Memset(level.child_ranges, 0xFF, rows * 8), "clear perft child ranges");
 }
 
-std::uint64_t CeilRatio(double value, double by) {
-  return static_cast<std::uint64_t>(std::ceil(value / by));
-}
-
 }  // namespace
 
 std::uint64_t MergedCounter::MinimumBudget(int max_depth) {
-  const std::uint64_t root_words =
-      Aligned(kMinLevelRows * (kRowWords + 2) + 3) + kMinLevelEntries * kEntryWords;
-  return (root_words + StoredLevels(max_depth) * kMinLevelWords + 2 * kMaxMergeRoots +
+  return (kRootLevelWords + StoredLevels(max_depth) * kMinLevelWords + 2 * kMaxMergeRoots +
           kCounterWords) *
          8;
 }
@@ -99,10 +47,7 @@ MergedCounter::MergedCounter(std::uint64_t budget_bytes, int max_depth) {
   RequireBudget(budget_bytes, MinimumBudget(max_depth), StoredLevels(max_depth));
   counters_ = DeviceBuffer<unsigned long long>(kCounterWords, "alloc perft counters");
   totals_ = DeviceBuffer<unsigned long long>(2 * kMaxMergeRoots, "alloc perft counters");
-  arena_ = DeviceBuffer<unsigned long long>(budget_bytes / 8 - kCounterWords - 2 * kMaxMergeRoots,
-                                            "alloc perft levels");
-  // The hash slots and rows are read at random.
-  CheckDevice(gpu::AdviseRandomAccess(arena_.data(), arena_.size() * 8), "advise perft levels");
+  arena_ = MergeArena(budget_bytes / 8 - kCounterWords - 2 * kMaxMergeRoots, counters_.data());
   std::size_t cache_bytes = 0;
   CheckDevice(gpu::GetCacheBytes(&cache_bytes), "query device cache");
   if (cache_bytes != 0)
@@ -112,39 +57,7 @@ MergedCounter::MergedCounter(std::uint64_t budget_bytes, int max_depth) {
 }
 
 std::uint64_t MergedCounter::BufferBytes() const {
-  return (arena_.size() + counters_.size() + totals_.size()) * 8;
-}
-
-MergedCounter::PlacedLevel MergedCounter::Place(std::uint64_t begin, std::uint64_t rows,
-                                                std::uint64_t entries) const {
-  unsigned long long* base = arena_.data() + Aligned(begin);
-  unsigned long long* heads = base + rows * kRowWords;
-  unsigned long long* child_ranges = heads + rows;
-  unsigned long long* entry_words =
-      arena_.data() + Aligned(static_cast<std::uint64_t>(child_ranges + rows - arena_.data()));
-  unsigned long long* row_slots = entry_words + entries * kEntryWords;
-  unsigned long long* entry_slots = row_slots + 2 * rows;
-  const MergeLevel level{reinterpret_cast<RampBits*>(base),
-                         heads,
-                         child_ranges,
-                         static_cast<unsigned int>(rows),
-                         reinterpret_cast<PathEntry*>(entry_words),
-                         static_cast<unsigned int>(entries),
-                         {row_slots, 2 * rows},
-                         {entry_slots, 2 * entries},
-                         counters_.data()};
-  return {level, static_cast<std::uint64_t>(row_slots - arena_.data())};
-}
-
-// Words the level starting at `begin` may take when its parents have
-// `plies` plies to go: all the rest for the last stored level, else at most
-// half, leaving the levels below it their minimum.
-std::uint64_t MergedCounter::RoomFor(std::uint64_t begin, int plies) const {
-  const std::uint64_t available = arena_.size() - std::min<std::uint64_t>(arena_.size(), begin);
-  const std::uint64_t deeper = static_cast<std::uint64_t>(std::max(0, plies - 1 - kCountedPlies));
-  if (deeper == 0) return available;
-  return std::max(kMinLevelWords, std::min(available - std::min(available, deeper * kMinLevelWords),
-                                           available / 2));
+  return (arena_.Words() + counters_.size() + totals_.size()) * 8;
 }
 
 std::vector<PathCount> MergedCounter::ReadTotals(std::uint32_t roots) const {
@@ -171,7 +84,7 @@ void MergedCounter::CountUnits(const std::vector<Position>& roots, int depth, st
               source,
               units,
               units > 1 && depth > 0};
-  const PlacedLevel level0 = Place(0, kMinLevelRows, kMinLevelEntries);
+  const PlacedLevel level0 = arena_.Place(0, kMinLevelRows, kMinLevelEntries);
   // Root r is row r of level 0, with one entry: one path from itself.
   std::vector<RampBits> rows;
   std::vector<unsigned long long> heads;
@@ -232,7 +145,7 @@ void MergedCounter::CreditLastPlies(Count& count, const PlacedLevel& parents, in
   }
 }
 
-MergedCounter::MergePass MergedCounter::Merge(const Count& count, const PlacedLevel& parents,
+MergePass MergedCounter::Merge(const Count& count, const PlacedLevel& parents,
                                               int level, std::uint32_t first, std::uint32_t rows,
                                               const PlacedLevel& next, const HashRange& range) {
   const MergeLevel& out = next.level;
@@ -260,51 +173,22 @@ void MergedCounter::CountBelow(Count& count, const PlacedLevel& parents, int lev
     return CreditLastPlies(count, parents, level, first, rows, plies, share);
 
   const std::uint64_t begin = Aligned(parents.kept);
-  const std::uint64_t room = RoomFor(begin, plies);
+  const bool deepest = plies - 1 == kCountedPlies;
   MergeRates& rates = rates_[static_cast<std::size_t>(level) + 1];
   if (!rates.observed) rates = rates_[static_cast<std::size_t>(level)];
   MergeTally& tally = tallies_[static_cast<std::size_t>(level) + 1];
-  // The most rows and entries the room holds, in the proportion last seen;
-  // the alignment of the level and of its entries takes up to six words.
-  const std::uint64_t usable = room - 6;
-  const double entries_per_row = std::max(1.0, kEstimateMargin * rates.entries_per_row);
-  const std::uint64_t max_rows = std::min<std::uint64_t>(
-      kMaxLevelItems,
-      static_cast<std::uint64_t>(static_cast<double>(usable) /
-                                 (kWordsPerRow + kWordsPerEntry * entries_per_row)));
-  const std::uint64_t max_entries =
-      std::min<std::uint64_t>(kMaxLevelItems, (usable - max_rows * kWordsPerRow) / kWordsPerEntry);
-  // Ranges to cover, each with the rows and entries it is expected to make.
-  struct PlannedRange {
-    HashRange range;
-    double rows;
-    double entries;
-  };
-  const auto ranges_for = [&](double rows_expected, double entries_expected) {
-    return std::max(CeilRatio(rows_expected, kPassFill * static_cast<double>(max_rows)),
-                    CeilRatio(entries_expected, kPassFill * static_cast<double>(max_entries)));
-  };
-  const auto plan = [&](const HashRange& whole, double rows_expected, double entries_expected,
-                        std::uint64_t parts, std::vector<PlannedRange>& stack) {
-    const std::vector<HashRange> pieces = SplitRange(whole, parts);
-    const auto n = static_cast<double>(pieces.size());
-    for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece)
-      stack.push_back({*piece, rows_expected / n, entries_expected / n});
-  };
-
-  const double rows_expected = static_cast<double>(rows) * rates.children_per_parent *
-                               rates.rows_per_child * RangeShare(range);
-  const double entries_expected = rows_expected * rates.entries_per_row;
-  const std::uint64_t ranges_needed = ranges_for(rows_expected, entries_expected);
+  const MergePlanner planner(
+      arena_.RoomFor(begin, static_cast<std::uint64_t>(std::max(0, plies - 1 - kCountedPlies))),
+      rows, rates);
+  const PlannedPass expected = planner.Expect(range);
+  const std::uint64_t passes_needed = planner.PassesFor(expected.rows, expected.entries);
   // Units are cut at the deepest stored level, or at the first that takes
   // more than one pass: every level above is then made once, and a unit is
   // the same part of the count whatever the process that counts it.
-  if (count.cut_pending && (plies - 1 == kCountedPlies || ranges_needed > 1))
+  if (count.cut_pending && (deepest || passes_needed > 1))
     return CountUnitsBelow(count, parents, level, first, rows, plies, share);
-  if (ranges_needed > kMaxRangesPerParents && rows > 1) {
+  if (const std::uint64_t pieces = planner.ParentPieces(passes_needed); pieces > 1) {
     // Fewer parents per pass: each range pass expands them all again.
-    const std::uint64_t pieces = std::min<std::uint64_t>(
-        rows, CeilRatio(static_cast<double>(ranges_needed), kMaxRangesPerParents));
     const std::uint64_t piece = (rows + pieces - 1) / pieces;
     for (std::uint64_t at = 0; at < rows; at += piece) {
       const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(piece, rows - at));
@@ -314,67 +198,36 @@ void MergedCounter::CountBelow(Count& count, const PlacedLevel& parents, int lev
     return;
   }
 
-  // The deepest level's passes are kept within the cache where that takes
-  // no more ranges than the parents may have: splitting them loses merging.
-  std::uint64_t ranges_planned = ranges_needed;
-  if (plies - 1 == kCountedPlies) {
-    const double words_expected = rows_expected * static_cast<double>(kWordsPerRow) +
-                                  entries_expected * static_cast<double>(kWordsPerEntry);
-    const std::uint64_t ranges_in_cache =
-        CeilRatio(words_expected, kPassFill * static_cast<double>(deepest_pass_words_));
-    ranges_planned = std::max(ranges_needed, std::min(ranges_in_cache, kMaxRangesPerParents));
-  }
-  std::vector<PlannedRange> ranges;
-  plan(range, rows_expected, entries_expected, ranges_planned, ranges);
-  while (!ranges.empty()) {
-    const PlannedRange planned = ranges.back();
-    const HashRange piece = planned.range;
-    ranges.pop_back();
-    // Tables no larger than the pass needs: clearing them costs their size.
-    const std::uint64_t pass_rows = std::min<std::uint64_t>(
-        max_rows, static_cast<std::uint64_t>(kEstimateMargin * planned.rows) + kMinLevelRows);
-    const std::uint64_t pass_entries = std::min<std::uint64_t>(
-        max_entries,
-        static_cast<std::uint64_t>(kEstimateMargin * planned.entries) + kMinLevelEntries);
-    const PlacedLevel next = Place(begin, pass_rows, pass_entries);
-    const MergePass pass = Merge(count, parents, level, first, rows, next, piece);
-    if (pass.rows > pass_rows || pass.entries > pass_entries) {
+  std::vector<PlannedPass> passes;
+  MergePlanner::Push(expected,
+                     deepest ? planner.DeepestPasses(expected, passes_needed, deepest_pass_words_)
+                             : passes_needed,
+                     passes);
+  while (!passes.empty()) {
+    const PlannedPass planned = passes.back();
+    passes.pop_back();
+    const PassTables tables = planner.TablesFor(planned);
+    const PlacedLevel next = arena_.Place(begin, tables.rows, tables.entries);
+    const MergePass pass = Merge(count, parents, level, first, rows, next, planned.range);
+    if (pass.rows > tables.rows || pass.entries > tables.entries) {
       ++tally.retries;
-      // The pass stopped once full: the parents it expanded filled the room.
-      const double scale =
-          static_cast<double>(rows) / static_cast<double>(std::max<std::uint64_t>(1, pass.parents));
-      const double rows_seen = static_cast<double>(std::min(pass.rows, pass_rows)) * scale;
-      const double entries_seen = static_cast<double>(std::min(pass.entries, pass_entries)) * scale;
-      std::uint64_t parts = ranges_for(rows_seen, entries_seen);
-      if (pass_rows == max_rows || pass_entries == max_entries) {
-        if (piece.first == piece.last)
-          throw std::runtime_error("more distinct positions share one hash than a level holds");
-        parts = std::max<std::uint64_t>(parts, 2);
-      }
-      if (count.cut_pending && parts > 1) {
+      const MergePlanner::Overflow overflow = planner.AfterOverflow(planned, tables, pass);
+      if (count.cut_pending && overflow.parts > 1) {
         // The level does not fit one pass after all: the units are cut here,
         // sized from what the pass saw.
-        rates.rows_per_child *= std::max(1.0, rows_seen / planned.rows);
-        rates.entries_per_row =
-            std::max(rates.entries_per_row, entries_seen / std::max(1.0, rows_seen));
+        MergePlanner::Widen(planned, overflow, rates);
         return CountUnitsBelow(count, parents, level, first, rows, plies, share);
       }
-      plan(piece, std::max(rows_seen, kEstimateMargin * planned.rows),
-           std::max(entries_seen, kEstimateMargin * planned.entries), parts, ranges);
+      MergePlanner::Push(MergePlanner::Replanned(planned, overflow), overflow.parts, passes);
       continue;
     }
     ++tally.passes;
     tally.children += pass.children;
     tally.rows += pass.rows;
     tally.entries += pass.entries;
-    if (pass.rows > 0) {
-      rates.children_per_parent = static_cast<double>(pass.children) / (rows * RangeShare(piece));
-      rates.rows_per_child = static_cast<double>(pass.rows) / static_cast<double>(pass.children);
-      rates.entries_per_row = static_cast<double>(pass.entries) / static_cast<double>(pass.rows);
-      rates.observed = true;
-    }
+    planner.Observe(pass, planned.range, rates);
     ClearChildRanges(next.level, pass.rows);
     CountBelow(count, next, level + 1, 0, static_cast<std::uint32_t>(pass.rows), plies - 1,
-               share * RangeShare(piece) / RangeShare(range), {0, ~0ULL});
+               share * RangeShare(planned.range) / RangeShare(range), {0, ~0ULL});
   }
 }

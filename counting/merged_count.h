@@ -20,8 +20,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "counting/merge_arena.h"
+#include "counting/merge_planner.h"
 #include "counting/path_counter.h"
-#include "kernels/layout/merge_layout.h"
 #include "launch/device_buffer.h"
 
 class MergedCounter : public PathCounter {
@@ -49,28 +50,6 @@ class MergedCounter : public PathCounter {
   std::vector<MergeTally> MergeTallies() const override { return tallies_; }
 
  private:
-  // A level laid out in the arena from word `begin`: `kept` is where the
-  // part the level below reads ends (its hash slots come after that).
-  struct PlacedLevel {
-    MergeLevel level;
-    std::uint64_t kept;
-  };
-  struct MergePass {
-    std::uint64_t rows;      // more than the room when it overflowed
-    std::uint64_t entries;   // likewise
-    std::uint64_t children;  // children in the hash range
-    std::uint64_t parents;   // parents expanded (all unless it overflowed)
-  };
-  // What the last merge into a level gave, to size the next one. Before the
-  // first, what the level above gave, and above the first level a guess on
-  // the large side.
-  struct MergeRates {
-    double children_per_parent = 40;
-    double rows_per_child = 1;
-    double entries_per_row = 1;
-    bool observed = false;
-  };
-
   // One count: its roots, where its progress and units go, and what is
   // done so far, carried down the recursion.
   struct Count {
@@ -87,8 +66,6 @@ class MergedCounter : public PathCounter {
     bool LevelWhite(int level) const { return roots_white != (level % 2 == 1); }
   };
 
-  PlacedLevel Place(std::uint64_t begin, std::uint64_t rows, std::uint64_t entries) const;
-  std::uint64_t RoomFor(std::uint64_t begin, int plies) const;
   void CountBelow(Count& count, const PlacedLevel& parents, int level, std::uint32_t first,
                   std::uint32_t rows, int plies, double share, const HashRange& range);
   void CountUnitsBelow(Count& count, const PlacedLevel& parents, int level, std::uint32_t first,
@@ -99,7 +76,7 @@ class MergedCounter : public PathCounter {
                   std::uint32_t rows, const PlacedLevel& next, const HashRange& range);
   std::vector<PathCount> ReadTotals(std::uint32_t roots) const;
 
-  DeviceBuffer<unsigned long long> arena_;
+  MergeArena arena_;
   DeviceBuffer<unsigned long long> counters_;  // a merge pass's counter words
   DeviceBuffer<unsigned long long> totals_;    // two words per root
   std::vector<MergeTally> tallies_;
