@@ -9,29 +9,35 @@
 #include "kernels/layout/desc_layout.h"
 #include "kernels/layout/ramp_bits.h"
 #include "launch/conveyor_launch.h"
+#include "launch/device_buffer.h"
 
-// Owns its buffers: they are released when the pool is destroyed, on every
-// path out of a run, a failed allocation included. Move-only.
+// Owns its buffers: they are released when the pool is destroyed (last
+// allocated first), on every path out of a run, a failed allocation
+// included. Move-only.
 struct ConveyorPool {
-  unsigned long long* managed_out = nullptr;  // ConveyorCounters, 256 bytes, managed
-  RampBits* d2 = nullptr;                     // d2_capacity rows two plies below the root
-  RampBits* odd_a = nullptr;                  // frontier_cap rows of an odd ply
-  RampBits* odd_b = nullptr;                  // frontier_cap rows of an odd ply
-  TemplatedMoveDesc* descriptors = nullptr;   // desc_cap descriptors
-  unsigned long long* status_hist = nullptr;  // StatusHistogram, 64 words
-  unsigned long long* total = nullptr;
-  unsigned long long* terminal = nullptr;
-  unsigned long long* intermediate = nullptr;
-  unsigned long long* parent_terminal = nullptr;
+  DeviceBuffer<unsigned long long> managed_out;  // ConveyorCounters, 256 bytes, managed
+  DeviceBuffer<RampBits> d2;                     // d2_capacity rows two plies below the root
+  DeviceBuffer<RampBits> odd_a;                  // frontier_cap rows of an odd ply
+  DeviceBuffer<RampBits> odd_b;                  // frontier_cap rows of an odd ply
+  DeviceBuffer<TemplatedMoveDesc> descriptors;   // desc_cap descriptors
+  DeviceBuffer<unsigned long long> status_hist;  // StatusHistogram, 64 words
+  DeviceBuffer<unsigned long long> total;
+  DeviceBuffer<unsigned long long> terminal;
+  DeviceBuffer<unsigned long long> intermediate;
+  DeviceBuffer<unsigned long long> parent_terminal;
 
-  WaveCounters Counters() const { return {total, terminal, intermediate, parent_terminal}; }
+  WaveCounters Counters() const {
+    return {total.data(), terminal.data(), intermediate.data(), parent_terminal.data()};
+  }
 
   ConveyorPool() = default;
-  ConveyorPool(ConveyorPool&& other) noexcept;
+  ConveyorPool(ConveyorPool&& other) noexcept = default;
+  // Releases this pool's buffers, last allocated first, before taking the
+  // other's.
   ConveyorPool& operator=(ConveyorPool&& other) noexcept;
   ConveyorPool(const ConveyorPool&) = delete;
   ConveyorPool& operator=(const ConveyorPool&) = delete;
-  ~ConveyorPool();
+  ~ConveyorPool() = default;
 };
 
 // Bytes of the four row and descriptor buffers:

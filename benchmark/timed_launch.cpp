@@ -66,40 +66,41 @@ MoveCountResult TimeCountMoves(std::uint32_t reps, const ConveyorPool& pool,
     ClearConveyorCounters(pool);
     LaunchCountMoves(input, pool.Counters());
   });
-  const std::uint64_t moves = ReadCounter(pool.total);
-  return {us, moves, ReadCounter(pool.terminal)};
+  const std::uint64_t moves = ReadCounter(pool.total.data());
+  return {us, moves, ReadCounter(pool.terminal.data())};
 }
 
 EmitResult TimeEmitDescriptors(std::uint32_t reps, const ConveyorPool& pool,
                                const ConveyorOptions& options, const WaveInput& input) {
   const double us = TimeRepetitions(reps, [&] {
-    ClearWord(pool.total, "clear conveyor desc count");
-    LaunchEmitDescriptors(input, pool.descriptors, options.desc_cap, pool.total);
+    ClearWord(pool.total.data(), "clear conveyor desc count");
+    LaunchEmitDescriptors(input, pool.descriptors.data(), options.desc_cap, pool.total.data());
   });
-  return {us, ReadCounter(pool.total)};
+  return {us, ReadCounter(pool.total.data())};
 }
 
 ReplyCountResult TimeCountDescReplies(std::uint32_t reps, const ConveyorPool& pool,
                                       const WaveInput& input) {
   const double us = TimeRepetitions(reps, [&] {
     ClearConveyorCounters(pool);
-    LaunchCountDescReplies(input, pool.descriptors, pool.Counters());
+    LaunchCountDescReplies(input, pool.descriptors.data(), pool.Counters());
   });
-  const std::uint64_t replies = ReadCounter(pool.total);
-  return {us, replies, ReadCounter(pool.terminal)};
+  const std::uint64_t replies = ReadCounter(pool.total.data());
+  return {us, replies, ReadCounter(pool.terminal.data())};
 }
 
 AdvanceResult TimeAdvanceDescriptors(std::uint32_t reps, const ConveyorPool& pool,
                                      const ConveyorOptions& options, const WaveInput& input,
                                      RampBits* next, std::uint64_t replies) {
   const double us = TimeRepetitions(reps, [&] {
-    ClearWord(pool.total, "clear conveyor advance count");
+    ClearWord(pool.total.data(), "clear conveyor advance count");
     const std::uint64_t rows = std::min<std::uint64_t>(replies, options.frontier_cap);
     CheckDevice(gpu::AdviseNextLaunchWrites(next, rows * sizeof(RampBits)),
                 "advise conveyor advance rows");
-    LaunchAdvanceDescriptors(input, pool.descriptors, next, options.frontier_cap, pool.total);
+    LaunchAdvanceDescriptors(input, pool.descriptors.data(), next, options.frontier_cap,
+                             pool.total.data());
   });
-  return {us, ReadCounter(pool.total)};
+  return {us, ReadCounter(pool.total.data())};
 }
 
 TwoPlyCountResult TimeCountTwoPly(std::uint32_t reps, const ConveyorPool& pool,
@@ -108,8 +109,8 @@ TwoPlyCountResult TimeCountTwoPly(std::uint32_t reps, const ConveyorPool& pool,
     ClearConveyorCounters(pool);
     LaunchCountTwoPly(input, pool.Counters());
   });
-  const std::uint64_t children = ReadCounter(pool.intermediate);
-  const std::uint64_t leaves = ReadCounter(pool.total);
-  const std::uint64_t rows_without_children = ReadCounter(pool.parent_terminal);
-  return {us, children, leaves, rows_without_children, ReadCounter(pool.terminal)};
+  const std::uint64_t children = ReadCounter(pool.intermediate.data());
+  const std::uint64_t leaves = ReadCounter(pool.total.data());
+  const std::uint64_t rows_without_children = ReadCounter(pool.parent_terminal.data());
+  return {us, children, leaves, rows_without_children, ReadCounter(pool.terminal.data())};
 }

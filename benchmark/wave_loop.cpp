@@ -131,7 +131,7 @@ ResultRow ScenarioContext::Row() const {
 }
 
 void RunWaves(const ScenarioContext& scenario, std::uint64_t rows) {
-  Wave wave{0, 3, 5, scenario.pool.odd_a, scenario.pool.odd_b, rows};
+  Wave wave{0, 3, 5, scenario.pool.odd_a.data(), scenario.pool.odd_b.data(), rows};
   for (; wave.from + 2 <= scenario.options.target_depth; wave.from = wave.to) {
     ++wave.number;
     wave.to = wave.from + 2;

@@ -62,7 +62,7 @@ TEST(ConveyorPool, NoReserveRuleAtTwoGiBOrLess) {
   for (const std::size_t free : {2 * kGiB, std::size_t{0}}) {
     standin::SetMemoryInfo(free, 16 * kGiB);
     ConveyorPool pool = AllocateConveyorPool(ConveyorOptions{});
-    EXPECT_NE(pool.odd_b, nullptr);
+    EXPECT_NE(pool.odd_b.data(), nullptr);
     FreeConveyorPool(pool);
   }
   standin::InjectFault(Call::Malloc, 2, standin::kErrorMemoryAllocation);
@@ -100,8 +100,8 @@ TEST(ConveyorPool, OwnsItsBuffersThroughMovesUntilDestroyed) {
     ConveyorPool pool = AllocateConveyorPool(SmallOptions());
     EXPECT_EQ(standin::LiveAllocations(), live + 10);
     ConveyorPool moved = std::move(pool);
-    EXPECT_EQ(pool.odd_a, nullptr);
-    EXPECT_NE(moved.odd_a, nullptr);
+    EXPECT_EQ(pool.odd_a.data(), nullptr);
+    EXPECT_NE(moved.odd_a.data(), nullptr);
     moved = AllocateConveyorPool(SmallOptions());  // the first pool is released here
     EXPECT_EQ(standin::LiveAllocations(), live + 10);
   }
@@ -112,25 +112,27 @@ TEST(ConveyorPool, AllocatesEveryBufferAndFreesToNull) {
   standin::FaultScope faults;
   ConveyorPool pool = AllocateConveyorPool(SmallOptions());
   for (const void* p :
-       {static_cast<const void*>(pool.managed_out), static_cast<const void*>(pool.d2),
-        static_cast<const void*>(pool.odd_a), static_cast<const void*>(pool.odd_b),
-        static_cast<const void*>(pool.descriptors), static_cast<const void*>(pool.status_hist),
-        static_cast<const void*>(pool.total), static_cast<const void*>(pool.terminal),
-        static_cast<const void*>(pool.intermediate),
-        static_cast<const void*>(pool.parent_terminal)}) {
+       {static_cast<const void*>(pool.managed_out.data()), static_cast<const void*>(pool.d2.data()),
+        static_cast<const void*>(pool.odd_a.data()), static_cast<const void*>(pool.odd_b.data()),
+        static_cast<const void*>(pool.descriptors.data()),
+        static_cast<const void*>(pool.status_hist.data()),
+        static_cast<const void*>(pool.total.data()), static_cast<const void*>(pool.terminal.data()),
+        static_cast<const void*>(pool.intermediate.data()),
+        static_cast<const void*>(pool.parent_terminal.data())}) {
     EXPECT_NE(p, nullptr);
   }
-  pool.managed_out[31] = 7;  // the host writes the managed block directly
+  pool.managed_out.data()[31] = 7;  // the host writes the managed block directly
   FreeConveyorPool(pool);
-  EXPECT_EQ(pool.managed_out, nullptr);
-  EXPECT_EQ(pool.odd_b, nullptr);
-  EXPECT_EQ(pool.parent_terminal, nullptr);
+  EXPECT_EQ(pool.managed_out.data(), nullptr);
+  EXPECT_EQ(pool.odd_b.data(), nullptr);
+  EXPECT_EQ(pool.parent_terminal.data(), nullptr);
 }
 
 class PoolCounters : public host_test::PoolTest {
  protected:
   std::vector<unsigned long long*> Counters() const {
-    return {pool_.total, pool_.terminal, pool_.intermediate, pool_.parent_terminal};
+    return {pool_.total.data(), pool_.terminal.data(), pool_.intermediate.data(),
+            pool_.parent_terminal.data()};
   }
 };
 
@@ -163,7 +165,7 @@ TEST_F(PoolCounters, ClearStopsAtTheFirstFailure) {
 
 TEST_F(PoolCounters, ReadFailureIsCopyUll) {
   standin::InjectFault(Call::CopyToHost, 1, standin::kErrorInvalidValue);
-  EXPECT_EQ(ErrorOf([this] { ReadCounter(pool_.total); }),
+  EXPECT_EQ(ErrorOf([this] { ReadCounter(pool_.total.data()); }),
             DeviceMessage("copy ull", standin::kErrorInvalidValue));
 }
 

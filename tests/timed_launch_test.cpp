@@ -41,7 +41,7 @@ class TimedLaunchTest : public host_test::PoolTest {
     ASSERT_EQ(kings.id, "endgame_kings_only");
     std::ostringstream rows;
     RunScenario(options_, kings, pool_, rows);
-    rows_ = {pool_.odd_a, 306, LaunchGrid(306), false};
+    rows_ = {pool_.odd_a.data(), 306, LaunchGrid(306), false};
   }
 
   WaveInput rows_;
@@ -51,13 +51,13 @@ TEST_F(TimedLaunchTest, RepetitionsGiveTheCountsOfOne) {
   const std::uint64_t once = TimeEmitDescriptors(1, pool_, options_, rows_).descriptors;
   EXPECT_GT(once, 306u);
   EXPECT_EQ(TimeEmitDescriptors(3, pool_, options_, rows_).descriptors, once);
-  EXPECT_EQ(ReadCounter(pool_.total), once);
+  EXPECT_EQ(ReadCounter(pool_.total.data()), once);
 
   EXPECT_EQ(TimeCountMoves(1, pool_, rows_).moves, once);  // one descriptor per move
   const TwoPlyCountResult two_ply = TimeCountTwoPly(2, pool_, rows_);
   EXPECT_EQ(two_ply.children, once);
   EXPECT_EQ(two_ply.leaves, 15566u);
-  EXPECT_EQ(ReadCounter(pool_.total), 15566u);
+  EXPECT_EQ(ReadCounter(pool_.total.data()), 15566u);
 }
 
 // reps 3: three clears and three launches inside one event pair.
@@ -102,7 +102,7 @@ TEST_F(TimedLaunchTest, FailureMessages) {
   };
   const Operation advance = [](const ConveyorPool& pool, const ConveyorOptions& options,
                                const WaveInput& input) {
-    TimeAdvanceDescriptors(2, pool, options, input, pool.odd_b, input.count);
+    TimeAdvanceDescriptors(2, pool, options, input, pool.odd_b.data(), input.count);
   };
   const Operation count_two_ply = [](const ConveyorPool& pool, const ConveyorOptions&,
                                      const WaveInput& input) { TimeCountTwoPly(2, pool, input); };
