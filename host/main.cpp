@@ -4,9 +4,11 @@
 #include <optional>
 
 #include "host/options.h"
+#include "host/process.h"
 #include "host/run_sequence.h"
 
 int main(int argc, char** argv) {
+  AlignProcessWithPosix(argc, argv);
   try {
     const std::optional<ConveyorOptions> options = ParseOptions(argc, argv, std::cout);
     if (!options) return 0;  // usage printed

@@ -1,18 +1,18 @@
 // varnock-perft: perft of any position to any depth on the conveyor kernels,
 // divided by root move, in the format perftree reads. Under mpirun, the
 // processes of the job share the count and the first one prints.
-#include <unistd.h>
-
 #include <exception>
 #include <iostream>
 #include <memory>
 #include <sstream>
 
+#include "host/process.h"
 #include "perft/perft_options.h"
 #include "perft/perft_run.h"
 #include "perft/work_team.h"
 
 int main(int argc, char** argv) {
+  AlignProcessWithPosix(argc, argv);
   const std::unique_ptr<WorkTeam> team = MakeProcessTeam(&argc, &argv);
   const bool prints = team->Rank() == 0;
   std::ostringstream unheard;
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
       StartTogether(*team, std::current_exception());
     }
     if (!options) return 0;
-    RunPerft(*options, out, log, prints && isatty(STDERR_FILENO) == 1, *team);
+    RunPerft(*options, out, log, prints && StandardErrorIsTerminal(), *team);
     return 0;
   } catch (const TeamSetupFailed&) {
     return 1;

@@ -1,7 +1,5 @@
 #include "perft/perft_run.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,6 +18,7 @@
 #include "device/runtime.h"
 #include "host/device_error.h"
 #include "host/merged_count.h"
+#include "host/process.h"
 #include "host/subtree_count.h"
 #include "perft/unit_ledger.h"
 
@@ -65,12 +64,6 @@ std::string Rate(double nodes_per_second) {
 
 double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-std::uint64_t PeakResidentMiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<std::uint64_t>(usage.ru_maxrss) / 1024;  // KiB on Linux
 }
 
 // Redraws one line on a terminal, at most five times a second.
@@ -246,7 +239,7 @@ void RunPerft(const PerftOptions& options, std::ostream& out, std::ostream& log,
 
   log << "nodes " << PathCountText(total) << ", " << Fixed(seconds, 3) << " s, "
       << Rate(seconds > 0 ? static_cast<double>(total) / seconds : 0) << "nodes/s, peak memory "
-      << PeakResidentMiB() << " MiB (buffers " << (counter->BufferBytes() >> 20) << " MiB)"
+      << (PeakResidentBytes() >> 20) << " MiB (buffers " << (counter->BufferBytes() >> 20) << " MiB)"
       << std::endl;
   if (ledger)
     log << "work units " << ledger->Units() << ": " << ledger->Resumed()
