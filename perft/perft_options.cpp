@@ -35,9 +35,6 @@ std::optional<PerftOptions> ParsePerftOptions(int argc, const char* const* argv,
   // MiB beyond this would overflow a 64-bit byte count.
   constexpr std::uint64_t kMaxMemoryMib = std::numeric_limits<std::uint64_t>::max() >> 20;
   constexpr std::uint64_t kMaxUnsigned = std::numeric_limits<unsigned>::max();
-  // A checkpoint lists every unit's counts: a million units keep it within
-  // a few hundred MiB.
-  constexpr std::uint64_t kMaxUnits = std::uint64_t{1} << 20;
   PerftOptions options;
   std::vector<std::string_view> positionals;
   for (int i = 1; i < argc; ++i) {
@@ -74,7 +71,7 @@ std::optional<PerftOptions> ParsePerftOptions(int argc, const char* const* argv,
       options.checkpoint = std::string(value);
     } else if (argument == "--units") {
       options.units = static_cast<std::uint32_t>(
-          ReadNumber(argument, value, "a positive number of work units", 1, kMaxUnits));
+          ReadNumber(argument, value, "a positive number of work units", 1, kMostWorkUnits));
     } else {
       // Device ordinals are ints in the CUDA runtime.
       options.device = static_cast<unsigned>(

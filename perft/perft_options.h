@@ -20,6 +20,10 @@ struct PerftOptions {
   std::optional<std::uint32_t> units = {};     // work units the count is cut into
 };
 
+// A checkpoint lists every unit's counts: a million units keep it within
+// a few hundred MiB.
+inline constexpr std::uint32_t kMostWorkUnits = std::uint32_t{1} << 20;
+
 // Deeper counts never finish; the cap catches a mistyped depth.
 inline constexpr int kMaxPerftDepth = 63;
 

@@ -1,5 +1,7 @@
 #include "perft/unit_ledger.h"
 
+#include "perft/perft_options.h"
+
 #include <stdexcept>
 #include <utility>
 
@@ -8,7 +10,10 @@ UnitLedger::UnitLedger(const CountIdentity& count, std::optional<std::uint32_t> 
                        const std::function<std::uint32_t(std::uint32_t)>& unit_count)
     : path_(std::move(path)) {
   std::optional<Checkpoint> stored;
-  if (path_) stored = ReadCheckpoint(*path_);
+  if (path_)
+    stored = ReadCheckpoint(*path_, LongestCheckpointText(count, requested_units
+                                                                    ? unit_count(*requested_units)
+                                                                    : kMostWorkUnits));
   if (stored) {
     if (!(stored->count == count))
       throw std::runtime_error("checkpoint " + *path_ + " was written for another count (" +
