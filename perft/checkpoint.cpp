@@ -1,6 +1,8 @@
 #include "perft/checkpoint.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -205,7 +207,10 @@ Checkpoint ParseCheckpoint(const std::string& text, const std::string& path) {
 
 std::uint64_t LongestCheckpointText(const CountIdentity& count, std::uint32_t units) {
   const Checkpoint empty{count, units, 1000, {}};
-  const std::uint64_t widest_count = PathCountText(~PathCount{0}).size();
+  // No position has more than 218 moves: a root move's count has at most
+  // the digits of 218^(depth - 1).
+  const auto digits = static_cast<std::uint64_t>(std::max(0, count.depth - 1) * std::log10(218.0)) + 1;
+  const std::uint64_t widest_count = std::min<std::uint64_t>(digits, PathCountText(~PathCount{0}).size());
   const std::uint64_t unit_line = std::string("unit \n").size() + std::to_string(units).size() +
                                   count.root_moves.size() * (1 + widest_count);
   return CheckpointText(empty).size() + std::uint64_t{units} * unit_line;

@@ -41,7 +41,8 @@ std::string SealCheckpointText(const std::string& body);
 Checkpoint ParseCheckpoint(const std::string& text, const std::string& path);
 
 // The longest text a checkpoint of `count` cut into at most `units` work
-// units can have: every unit finished, every count at its widest.
+// units can have: every unit finished, every count as wide as its depth
+// allows.
 std::uint64_t LongestCheckpointText(const CountIdentity& count, std::uint32_t units);
 
 // The checkpoint in `path`, or nothing when there is no such file. A path

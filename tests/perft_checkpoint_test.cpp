@@ -126,9 +126,11 @@ TEST_F(CheckpointFileTest, WritesReplaceTheFileWhole) {
 // A device or a pipe could be read without end and a file past any
 // checkpoint's length would be read whole: both are refused unread.
 TEST_F(CheckpointFileTest, OnlyFilesThatCouldBeCheckpointsAreRead) {
+  // Depth 9: a root move's count is below 218^8, which has 19 digits.
   Checkpoint widest = Sample();
+  const PathCount nineteen_digits = 9'999'999'999'999'999'999ULL;
   for (std::uint32_t unit = 0; unit < widest.units; ++unit)
-    widest.finished[unit] = {~PathCount{0}, ~PathCount{0}, ~PathCount{0}};
+    widest.finished[unit] = {nineteen_digits, nineteen_digits, nineteen_digits};
   const std::uint64_t bound = LongestCheckpointText(widest.count, widest.units);
   EXPECT_LE(CheckpointText(widest).size(), bound);
   WriteCheckpoint(path_, widest);
