@@ -56,12 +56,12 @@ elseif(VARNOCK_PROFILE_USE)
                       -Wno-profile-instr-out-of-date)
 endif()
 
-# windows.h without the min and max macros, which break std::min and
-# std::max, and without what the programs never use; MSVC without its
-# advice to replace the standard C library's functions with its own.
-if(WIN32)
-  target_compile_definitions(varnock_options INTERFACE NOMINMAX WIN32_LEAN_AND_MEAN)
-endif()
+# For the files that call Win32: windows.h without the min and max macros,
+# which break std::min and std::max, and without what they never use.
+add_library(varnock_win32 INTERFACE)
+target_compile_definitions(varnock_win32 INTERFACE NOMINMAX WIN32_LEAN_AND_MEAN)
+# MSVC without its advice to replace the standard C library's functions
+# with its own.
 if(MSVC)
   target_compile_definitions(varnock_options INTERFACE _CRT_SECURE_NO_WARNINGS)
 endif()
