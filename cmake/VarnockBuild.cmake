@@ -68,10 +68,11 @@ endif()
 
 # Windows gives a program 1 MiB of stack (mingw-w64: 2 MiB), and threads
 # made without a size the same; the generator's frames on the stand-in's
-# worker threads are used to Linux's 8 MiB.
+# worker threads are used to Linux's 8 MiB. With MSVC, the host link only:
+# nvcc's device link takes no such option.
 if(WIN32)
   if(MSVC)
-    add_link_options(/STACK:8388608)
+    add_link_options($<HOST_LINK:/STACK:8388608>)
   else()
     add_link_options(-Wl,--stack,8388608)
   endif()
