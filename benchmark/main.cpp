@@ -5,8 +5,10 @@
 
 #include "benchmark/options.h"
 #include "benchmark/run_sequence.h"
+#include "platform/process.h"
 
 int main(int argc, char** argv) {
+  AlignProcessWithPosix(argc, argv);
   try {
     const std::optional<ConveyorOptions> options = ParseOptions(argc, argv, std::cout);
     if (!options) return 0;  // usage printed

@@ -8,27 +8,26 @@
 #include <system_error>
 
 #include "benchmark/conveyor_pool.h"
+#include "benchmark/output_path.h"
 #include "benchmark/result_table.h"
 #include "benchmark/scenario_runner.h"
 #include "chess/lookup_tables.h"
+#include "platform/utf8_path.h"
 
 namespace {
 
 // Standard output when `out` is empty, else `file` opened on `out` (created
-// or truncated) after its missing parent directories are made.
+// or truncated) after its missing parent directories are made. Binary, so
+// that every system writes LF line ends.
 std::ostream& OpenOutput(const std::string& out, std::ofstream& file) {
   if (out.empty()) return std::cout;
-  const std::filesystem::path path(out);
-  const std::filesystem::path directory = path.parent_path();
+  const std::string directory = SplitOutputPath(out).directory;
   if (!directory.empty()) {
     std::error_code error;
-    std::filesystem::create_directories(directory, error);
-    if (error) {
-      throw std::runtime_error("create_directories: " + error.message() + ": " +
-                               directory.string());
-    }
+    std::filesystem::create_directories(Utf8Path(directory), error);
+    if (error) throw std::runtime_error("create_directories: " + error.message() + ": " + directory);
   }
-  file.open(path, std::ios::out | std::ios::trunc);
+  file.open(Utf8Path(out), std::ios::out | std::ios::trunc | std::ios::binary);
   if (!file) throw std::runtime_error("failed to open conveyor output");
   return file;
 }

@@ -56,6 +56,28 @@ elseif(VARNOCK_PROFILE_USE)
                       -Wno-profile-instr-out-of-date)
 endif()
 
+# For the files that call Win32: windows.h without the min and max macros,
+# which break std::min and std::max, and without what they never use.
+add_library(varnock_win32 INTERFACE)
+target_compile_definitions(varnock_win32 INTERFACE NOMINMAX WIN32_LEAN_AND_MEAN)
+# MSVC without its advice to replace the standard C library's functions
+# with its own.
+if(MSVC)
+  target_compile_definitions(varnock_options INTERFACE _CRT_SECURE_NO_WARNINGS)
+endif()
+
+# Windows gives a program 1 MiB of stack (mingw-w64: 2 MiB), and threads
+# made without a size the same; the generator's frames on the stand-in's
+# worker threads are used to Linux's 8 MiB. With MSVC, the host link only:
+# nvcc's device link takes no such option.
+if(WIN32)
+  if(MSVC)
+    add_link_options($<HOST_LINK:/STACK:8388608>)
+  else()
+    add_link_options(-Wl,--stack,8388608)
+  endif()
+endif()
+
 # Clang's default budget for constant evaluation is too small for the
 # 64 x 64 line tables built at compile time.
 target_compile_options(varnock_options INTERFACE

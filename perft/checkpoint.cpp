@@ -1,14 +1,14 @@
 #include "perft/checkpoint.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "perft/system_file.h"
 
 namespace {
 
@@ -85,14 +85,45 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
+std::runtime_error Unwritable(const std::string& path) {
+  return std::runtime_error("cannot write checkpoint " + path + ": " + std::strerror(errno));
+}
+
 void WriteAll(int fd, const std::string& text, const std::string& path) {
   for (std::size_t at = 0; at < text.size();) {
-    const ssize_t written = ::write(fd, text.data() + at, text.size() - at);
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) throw std::runtime_error("cannot write checkpoint " + path + ": " +
-                                              std::strerror(errno));
+    const std::int64_t written = system_file::WriteSome(fd, text.data() + at, text.size() - at);
+    if (written < 0) throw Unwritable(path);
     at += static_cast<std::size_t>(written);
   }
+}
+
+// The whole of the open file `fd`, refused unread past `most_bytes` or when
+// it is not a regular file: a device or a pipe could be read without end.
+std::string ReadAll(int fd, const std::string& path, std::uint64_t most_bytes) {
+  const auto unreadable = [&path] {
+    return std::runtime_error("cannot read checkpoint " + path + ": " + std::strerror(errno));
+  };
+  std::uint64_t size = 0;
+  if (!system_file::RegularFileSize(fd, size)) {
+    if (errno != 0) throw unreadable();
+    throw std::runtime_error("checkpoint " + path + " is not a regular file");
+  }
+  const auto too_long = [&] {
+    return std::runtime_error("checkpoint " + path + " is longer than any checkpoint of this count (" +
+                              std::to_string(size) + " bytes, at most " +
+                              std::to_string(most_bytes) + ")");
+  };
+  if (size > most_bytes) throw too_long();
+  // One byte more than the size tells a file that grew since.
+  std::string text(static_cast<std::size_t>(size) + 1, '\0');
+  std::size_t at = 0;
+  for (std::int64_t done = 1; done > 0 && at < text.size(); at += static_cast<std::size_t>(done)) {
+    done = system_file::ReadSome(fd, text.data() + at, text.size() - at);
+    if (done < 0) throw unreadable();
+  }
+  if (at > size) throw too_long();
+  text.resize(at);
+  return text;
 }
 
 }  // namespace
@@ -174,36 +205,51 @@ Checkpoint ParseCheckpoint(const std::string& text, const std::string& path) {
   return checkpoint;
 }
 
-std::optional<Checkpoint> ReadCheckpoint(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+std::uint64_t LongestCheckpointText(const CountIdentity& count, std::uint32_t units) {
+  const Checkpoint empty{count, units, 1000, {}};
+  // No position has more than 218 moves: a root move's count has at most
+  // the digits of 218^(depth - 1).
+  const auto digits = static_cast<std::uint64_t>(std::max(0, count.depth - 1) * std::log10(218.0)) + 1;
+  const std::uint64_t widest_count = std::min<std::uint64_t>(digits, PathCountText(~PathCount{0}).size());
+  const std::uint64_t unit_line = std::string("unit \n").size() + std::to_string(units).size() +
+                                  count.root_moves.size() * (1 + widest_count);
+  return CheckpointText(empty).size() + std::uint64_t{units} * unit_line;
+}
+
+std::optional<Checkpoint> ReadCheckpoint(const std::string& path, std::uint64_t most_bytes) {
+  const int fd = system_file::OpenToRead(path);
+  if (fd < 0) {
     if (errno == ENOENT) return std::nullopt;
     throw std::runtime_error("cannot read checkpoint " + path + ": " + std::strerror(errno));
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw std::runtime_error("cannot read checkpoint " + path);
-  return ParseCheckpoint(text.str(), path);
+  std::string text;
+  try {
+    text = ReadAll(fd, path, most_bytes);
+  } catch (...) {
+    system_file::Close(fd);
+    throw;
+  }
+  system_file::Close(fd);
+  return ParseCheckpoint(text, path);
 }
 
 void WriteCheckpoint(const std::string& path, const Checkpoint& checkpoint) {
   const std::string temporary = path + ".new";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int fd = system_file::CreateToWrite(temporary);
   if (fd < 0)
     throw std::runtime_error("cannot write checkpoint " + path + ": " + temporary + ": " +
                              std::strerror(errno));
   try {
     WriteAll(fd, CheckpointText(checkpoint), path);
-    if (::fsync(fd) != 0)
-      throw std::runtime_error("cannot write checkpoint " + path + ": " + std::strerror(errno));
+    if (!system_file::FlushToDisk(fd)) throw Unwritable(path);
   } catch (...) {
-    ::close(fd);
-    ::unlink(temporary.c_str());
+    system_file::Close(fd);
+    system_file::Remove(temporary);
     throw;
   }
-  if (::close(fd) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
-    const std::string why = std::strerror(errno);
-    ::unlink(temporary.c_str());
-    throw std::runtime_error("cannot write checkpoint " + path + ": " + why);
+  if (!system_file::Close(fd) || !system_file::ReplaceWith(temporary, path)) {
+    const std::runtime_error failure = Unwritable(path);
+    system_file::Remove(temporary);
+    throw failure;
   }
 }

@@ -40,11 +40,18 @@ std::string SealCheckpointText(const std::string& body);
 // that does not match, a line that does not read.
 Checkpoint ParseCheckpoint(const std::string& text, const std::string& path);
 
-// The checkpoint in `path`, or nothing when there is no such file.
-std::optional<Checkpoint> ReadCheckpoint(const std::string& path);
+// The longest text a checkpoint of `count` cut into at most `units` work
+// units can have: every unit finished, every count as wide as its depth
+// allows.
+std::uint64_t LongestCheckpointText(const CountIdentity& count, std::uint32_t units);
 
-// Replaces `path` with the checkpoint: written to a file beside it, flushed
-// to the disk, then renamed over it, so that a crash at any moment leaves
+// The checkpoint in `path`, or nothing when there is no such file. A path
+// that is not a regular file, or a file longer than `most_bytes`, is
+// refused before it is read.
+std::optional<Checkpoint> ReadCheckpoint(const std::string& path, std::uint64_t most_bytes);
+
+// Replaces `path` with the checkpoint: written in binary to PATH.new,
+// flushed to the disk, then renamed over it, so that a crash at any moment leaves
 // either the old file or the new one, whole.
 void WriteCheckpoint(const std::string& path, const Checkpoint& checkpoint);
 

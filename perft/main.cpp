@@ -3,8 +3,6 @@
 // processes of the job share the count and the first one prints. It also
 // answers UCI commands, checks an EPD suite and diffs another engine's
 // divide, counting one root after another in one process.
-#include <unistd.h>
-
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -17,6 +15,7 @@
 #include "perft/perft_run.h"
 #include "perft/uci_session.h"
 #include "perft/work_team.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -34,6 +33,7 @@ int RunMode(const PerftOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  AlignProcessWithPosix(argc, argv);
   const std::unique_ptr<WorkTeam> team = MakeProcessTeam(&argc, &argv);
   const bool prints = team->Rank() == 0;
   std::ostringstream unheard;
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     }
     if (!options) return 0;
     if (options->mode != PerftMode::Count) return RunMode(*options);
-    RunPerft(*options, out, log, prints && isatty(STDERR_FILENO) == 1, *team);
+    RunPerft(*options, out, log, prints && StandardErrorIsTerminal(), *team);
     return 0;
   } catch (const TeamSetupFailed&) {
     return 1;

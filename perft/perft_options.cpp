@@ -55,9 +55,6 @@ void CheckModeOptions(const PerftOptions& options, std::string_view mode_option)
 std::optional<PerftOptions> ParsePerftOptions(int argc, const char* const* argv,
                                               std::ostream& usage_out) {
   constexpr std::uint64_t kMaxUnsigned = std::numeric_limits<unsigned>::max();
-  // A checkpoint lists every unit's counts: a million units keep it within
-  // a few hundred MiB.
-  constexpr std::uint64_t kMaxUnits = std::uint64_t{1} << 20;
   // A day: longer is a mistyped number.
   constexpr std::uint64_t kMaxTimeoutS = 86400;
   PerftOptions options;
@@ -110,7 +107,7 @@ std::optional<PerftOptions> ParsePerftOptions(int argc, const char* const* argv,
       if (argument == "--diff") options.engine = value;
     } else if (argument == "--units") {
       options.units = static_cast<std::uint32_t>(
-          ReadNumber(argument, value, "a positive number of work units", 1, kMaxUnits));
+          ReadNumber(argument, value, "a positive number of work units", 1, kMostWorkUnits));
     } else if (argument == "--max-depth") {
       options.max_depth = static_cast<int>(
           ReadNumber(argument, value, "a depth from 1 to " + std::to_string(kMaxPerftDepth), 1,

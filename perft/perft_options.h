@@ -31,6 +31,9 @@ struct PerftOptions {
 
 // MiB beyond this would overflow a 64-bit byte count.
 inline constexpr std::uint64_t kMaxMemoryMib = ~std::uint64_t{0} >> 20;
+// A checkpoint lists every unit's counts: a million units keep it within
+// a few hundred MiB.
+inline constexpr std::uint32_t kMostWorkUnits = std::uint32_t{1} << 20;
 
 // Deeper counts never finish; the cap catches a mistyped depth.
 inline constexpr int kMaxPerftDepth = 63;

@@ -1,7 +1,5 @@
 #include "perft/perft_run.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,10 +14,13 @@
 
 #include "chess/fen_reader.h"
 #include "chess/uci_move.h"
+#include "counting/merged_count.h"
+#include "counting/subtree_count.h"
 #include "device/runtime.h"
 #include "launch/device_error.h"
 #include "perft/divide_count.h"
 #include "perft/unit_ledger.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -41,12 +42,6 @@ std::string Rate(double nodes_per_second) {
 
 double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-std::uint64_t PeakResidentMiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<std::uint64_t>(usage.ru_maxrss) / 1024;  // KiB on Linux
 }
 
 // Redraws one line on a terminal, at most five times a second.
@@ -194,7 +189,7 @@ void RunPerft(const PerftOptions& options, std::ostream& out, std::ostream& log,
 
   log << "nodes " << PathCountText(total) << ", " << Fixed(seconds, 3) << " s, "
       << Rate(seconds > 0 ? static_cast<double>(total) / seconds : 0) << "nodes/s, peak memory "
-      << PeakResidentMiB() << " MiB (buffers " << (counter->BufferBytes() >> 20) << " MiB)"
+      << (PeakResidentBytes() >> 20) << " MiB (buffers " << (counter->BufferBytes() >> 20) << " MiB)"
       << std::endl;
   if (ledger)
     log << "work units " << ledger->Units() << ": " << ledger->Resumed()

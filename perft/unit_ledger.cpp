@@ -1,5 +1,7 @@
 #include "perft/unit_ledger.h"
 
+#include "perft/perft_options.h"
+
 #include <stdexcept>
 #include <utility>
 
@@ -8,7 +10,9 @@ UnitLedger::UnitLedger(const CountIdentity& count, std::optional<std::uint32_t> 
                        const std::function<std::uint32_t(std::uint32_t)>& unit_count)
     : path_(std::move(path)) {
   std::optional<Checkpoint> stored;
-  if (path_) stored = ReadCheckpoint(*path_);
+  // Of any number of units: one that differs from --units is refused below,
+  // with a message that says so.
+  if (path_) stored = ReadCheckpoint(*path_, LongestCheckpointText(count, kMostWorkUnits));
   if (stored) {
     if (!(stored->count == count))
       throw std::runtime_error("checkpoint " + *path_ + " was written for another count (" +

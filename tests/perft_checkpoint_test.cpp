@@ -1,14 +1,16 @@
 // Checkpoint files of varnock-perft: what is written reads back the same, a
-// damaged file is refused whatever the damage, and a ledger resumes only
-// the count its checkpoint was written for.
+// damaged file is refused whatever the damage, a file that no checkpoint
+// could be is refused unread, and a ledger resumes only the count its
+// checkpoint was written for.
 #include "perft/checkpoint.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 
 #include "error_message.h"
@@ -24,6 +26,16 @@ Checkpoint Sample() {
   checkpoint.finished[0] = {1, 2, 3};
   checkpoint.finished[31] = {PathCount{1} << 100, 0, ~PathCount{0}};
   return checkpoint;
+}
+
+// Reads `path` within the bound of Sample()'s count.
+std::optional<Checkpoint> Read(const std::string& path) {
+  return ReadCheckpoint(path, LongestCheckpointText(Sample().count, Sample().units));
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void ExpectSame(const Checkpoint& read, const Checkpoint& written) {
@@ -79,8 +91,10 @@ TEST(Checkpoint, ContentsThatDoNotFitAreRefused) {
 class CheckpointFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Each test is a process of its own, run beside the others.
     directory_ = std::filesystem::temp_directory_path() /
-                 ("varnock-checkpoint-" + std::to_string(::getpid()));
+                 (std::string("varnock-checkpoint-") +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(directory_);
     path_ = (directory_ / "count.ckpt").string();
   }
@@ -91,12 +105,14 @@ class CheckpointFileTest : public ::testing::Test {
 };
 
 TEST_F(CheckpointFileTest, WritesReplaceTheFileWhole) {
-  EXPECT_FALSE(ReadCheckpoint(path_).has_value());
+  EXPECT_FALSE(Read(path_).has_value());
   Checkpoint checkpoint = Sample();
   WriteCheckpoint(path_, checkpoint);
   checkpoint.finished[7] = {4, 5, 6};
   WriteCheckpoint(path_, checkpoint);
-  ExpectSame(*ReadCheckpoint(path_), checkpoint);
+  ExpectSame(*Read(path_), checkpoint);
+  // Byte for byte, LF line ends on every system.
+  EXPECT_EQ(FileBytes(path_), CheckpointText(checkpoint));
   // Nothing is left beside it.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory_),
                           std::filesystem::directory_iterator()),
@@ -105,6 +121,34 @@ TEST_F(CheckpointFileTest, WritesReplaceTheFileWhole) {
   EXPECT_EQ(ErrorOf([&] { WriteCheckpoint(nowhere, checkpoint); }),
             "cannot write checkpoint " + nowhere + ": " + nowhere +
                 ".new: No such file or directory");
+}
+
+// A device or a pipe could be read without end and a file past any
+// checkpoint's length would be read whole: both are refused unread.
+TEST_F(CheckpointFileTest, OnlyFilesThatCouldBeCheckpointsAreRead) {
+  // Depth 9: a root move's count is below 218^8, which has 19 digits.
+  Checkpoint widest = Sample();
+  const PathCount nineteen_digits = 9'999'999'999'999'999'999ULL;
+  for (std::uint32_t unit = 0; unit < widest.units; ++unit)
+    widest.finished[unit] = {nineteen_digits, nineteen_digits, nineteen_digits};
+  const std::uint64_t bound = LongestCheckpointText(widest.count, widest.units);
+  EXPECT_LE(CheckpointText(widest).size(), bound);
+  WriteCheckpoint(path_, widest);
+  ExpectSame(*Read(path_), widest);
+
+  std::ofstream(path_, std::ios::binary) << std::string(bound + 1, 'x');
+  EXPECT_EQ(ErrorOf([&] { Read(path_); }),
+            "checkpoint " + path_ + " is longer than any checkpoint of this count (" +
+                std::to_string(bound + 1) + " bytes, at most " + std::to_string(bound) + ")");
+
+  const std::string directory = directory_.string();
+#if defined(_WIN32)
+  // Windows does not open a directory as a file at all.
+  const std::string refusal = "cannot read checkpoint " + directory + ": Permission denied";
+#else
+  const std::string refusal = "checkpoint " + directory + " is not a regular file";
+#endif
+  EXPECT_EQ(ErrorOf([&] { Read(directory); }), refusal);
 }
 
 TEST_F(CheckpointFileTest, LedgerResumesOnlyItsOwnCount) {
@@ -118,7 +162,7 @@ TEST_F(CheckpointFileTest, LedgerResumesOnlyItsOwnCount) {
     fresh.Record(31, {PathCount{1} << 100, 0, ~PathCount{0}});
     fresh.Record(31, {9, 9, 9});  // a unit counted twice keeps its first counts
   }
-  ExpectSame(*ReadCheckpoint(path_), written);
+  ExpectSame(*Read(path_), written);
 
   // Units unasked for come from the checkpoint.
   UnitLedger resumed(written.count, std::nullopt, path_, as_asked);

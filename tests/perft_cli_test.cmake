@@ -89,4 +89,6 @@ refuse("a budget of 1 MiB cannot hold one position's children on each of the 60 
 refuse("select device: invalid device ordinal" ARGS --device 1 1 startpos)
 if(EXISTS /dev/full)
   refuse("failed to write the counts" ARGS 1 startpos STDOUT_FILE /dev/full)
+  # A device reads without end: refused before it is read.
+  refuse("checkpoint /dev/full is not a regular file" ARGS --checkpoint /dev/full 4 startpos)
 endif()

@@ -46,15 +46,7 @@ same 3 "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"
 mpirun -np 2 "$perft" --threads 1 --checkpoint "$dir/run.ckpt" 6 startpos >/dev/null 2>&1
 head -n 20 "$dir/run.ckpt" | grep -v '^unit [0-9]*[13579] ' >"$dir/half"
 # Keep every other unit and seal the file again, as a run stopped part way leaves it.
-python3 - "$dir/half" <<'PY'
-import sys
-path = sys.argv[1]
-body = ''.join(l for l in open(path) if not l.startswith('checksum '))
-h = 0xcbf29ce484222325
-for b in body.encode():
-    h = ((h ^ b) * 0x100000001b3) & 0xFFFFFFFFFFFFFFFF
-open(path, 'w').write(body + 'checksum %016x\n' % h)
-PY
+python3 "$(dirname "$0")/seal_checkpoint.py" "$dir/half"
 cp "$dir/half" "$dir/run.ckpt"
 kept="$(grep -c '^unit ' "$dir/run.ckpt")"
 mpirun -np 3 "$perft" --threads 1 --checkpoint "$dir/run.ckpt" 6 startpos >"$dir/out" 2>"$dir/err" ||

@@ -3,9 +3,9 @@
 # prints the counts of an uninterrupted run and counts only the units that
 # were not finished; checkpoints of another count, or damaged, are refused
 # and left as they are.
-# Usage: perft_resume_test.sh <path to varnock-perft>
+# Usage: perft_resume_test.sh [emulator] <path to varnock-perft>
 set -u
-perft="$1"
+perft=("$@")
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 checkpoint="$dir/run.ckpt"
@@ -20,9 +20,9 @@ units_done() {
   echo "${units:-0}"
 }
 
-expected="$("$perft" 7 startpos 2>/dev/null)"
+expected="$("${perft[@]}" 7 startpos 2>/dev/null)"
 
-"$perft" --threads 1 --units 64 --checkpoint "$checkpoint" 7 startpos >"$dir/out" 2>"$dir/err" &
+"${perft[@]}" --threads 1 --units 64 --checkpoint "$checkpoint" 7 startpos >"$dir/out" 2>"$dir/err" &
 run=$!
 for _ in $(seq 3000); do
   [ "$(units_done)" -ge 3 ] && break
@@ -36,7 +36,7 @@ if [ "$before" -lt 3 ] || [ "$before" -ge 64 ]; then
   fail "the run was killed after $before of 64 units, not part way"
 fi
 
-"$perft" --threads 1 --checkpoint "$checkpoint" 7 startpos >"$dir/out" 2>"$dir/err" ||
+"${perft[@]}" --threads 1 --checkpoint "$checkpoint" 7 startpos >"$dir/out" 2>"$dir/err" ||
   fail "the resumed run failed: $(cat "$dir/err")"
 [ "$(cat "$dir/out")" = "$expected" ] || fail "the resumed run's counts differ"
 grep -qx "varnock-perft: resuming from $checkpoint: $before of 64 work units already counted" \
@@ -50,7 +50,7 @@ refused() {
   local message="$1"
   shift
   cp "$checkpoint" "$dir/kept"
-  "$perft" --checkpoint "$checkpoint" "$@" >"$dir/out" 2>"$dir/err"
+  "${perft[@]}" --checkpoint "$checkpoint" "$@" >"$dir/out" 2>"$dir/err"
   local status=$?
   [ "$status" -eq 1 ] || fail "$* gave status $status"
   [ -s "$dir/out" ] && fail "$* printed counts"

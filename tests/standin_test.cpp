@@ -4,8 +4,10 @@
 // pages resident, refused configurations are reported, and injected faults
 // fail exactly the chosen calls.
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/mman.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdint>
@@ -144,6 +146,10 @@ TEST(StandinLaunch, SerialPhaseIsVisibleAfterBarrier) {
   for (unsigned t = 0; t < kBlock; ++t) EXPECT_EQ(out[t], t < 200 ? t * (t + 1) / 2 : ~0u) << t;
 }
 
+// Windows has no hint that faults pages in ahead: the stand-in's is a no-op
+// there.
+#if !defined(_WIN32)
+
 // Pages of the block that are resident, and all its pages.
 std::pair<std::size_t, std::size_t> ResidentPages(const void* pointer, std::size_t bytes) {
   const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
@@ -184,6 +190,8 @@ TEST(StandinLaunch, HintedWritesAreFaultedInWhileTheGridRuns) {
   for (unsigned i = 0; i < n; ++i) ASSERT_EQ(hits[i], 1u) << "index " << i;
   ASSERT_EQ(gpu::Free(block), gpu::kSuccess);
 }
+
+#endif
 
 TEST(StandinLaunch, RefusedConfigurationIsReportedAndSkipped) {
   standin::FaultScope scope;

@@ -10,7 +10,12 @@ struct HostMemory {
   std::size_t total_bytes;
 };
 
+// Memory a new allocation can have. Where memory is committed when it is
+// allocated (Windows), no more than the system can still commit.
 HostMemory QueryHostMemory();
+
+// The last-level cache's size in bytes; 0 when the system does not say.
+std::size_t LastLevelCacheBytes();
 
 // Asks the system to back the whole 2 MiB pages inside the block with huge
 // pages; only a hint, ignored where there are none.

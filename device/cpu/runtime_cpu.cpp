@@ -1,8 +1,6 @@
 // The CPU stand-in for the runtime interface: device memory is host memory,
 // copies and fills are synchronous, a launch runs the whole grid before it
 // returns, and events read a steady clock.
-#include <unistd.h>
-
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -240,9 +238,7 @@ Error SetDevice(unsigned device) {
 }
 
 Error GetCacheBytes(std::size_t* bytes) {
-  long size = sysconf(_SC_LEVEL3_CACHE_SIZE);
-  if (size <= 0) size = sysconf(_SC_LEVEL2_CACHE_SIZE);
-  *bytes = size > 0 ? static_cast<std::size_t>(size) : 0;
+  *bytes = standin::LastLevelCacheBytes();
   return kSuccess;
 }
 

@@ -1,31 +1,13 @@
 #include "device/cpu/host_memory.h"
 
-#if defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#else
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
-
 #include <fstream>
 #include <string>
-#endif
 
 namespace standin {
-
-#if defined(_WIN32)
-
-HostMemory QueryHostMemory() {
-  MEMORYSTATUSEX status{};
-  status.dwLength = sizeof status;
-  GlobalMemoryStatusEx(&status);
-  return {static_cast<std::size_t>(status.ullAvailPhys),
-          static_cast<std::size_t>(status.ullTotalPhys)};
-}
-
-#else
 
 HostMemory QueryHostMemory() {
   const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
@@ -41,9 +23,13 @@ HostMemory QueryHostMemory() {
   return {static_cast<std::size_t>(sysconf(_SC_AVPHYS_PAGES)) * page, total};
 }
 
-#endif
+std::size_t LastLevelCacheBytes() {
+  long size = sysconf(_SC_LEVEL3_CACHE_SIZE);
+  if (size <= 0) size = sysconf(_SC_LEVEL2_CACHE_SIZE);
+  return size > 0 ? static_cast<std::size_t>(size) : 0;
+}
 
-#if defined(_WIN32) || !defined(MADV_POPULATE_WRITE)
+#if !defined(MADV_POPULATE_WRITE)
 
 void CommitPages(PageRange) {}
 
@@ -59,7 +45,7 @@ void CommitPages(PageRange range) {
 
 #endif
 
-#if defined(_WIN32) || !defined(MADV_HUGEPAGE)
+#if !defined(MADV_HUGEPAGE)
 
 void AdviseHugePages(void*, std::size_t) {}
 
