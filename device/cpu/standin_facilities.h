@@ -13,6 +13,10 @@
 
 #include "device/cpu/standin_qualifiers.h"
 
+#if defined(_MSC_VER)
+#include <xmmintrin.h>
+#endif
+
 #define __shared__ static thread_local
 
 struct uint3 {
@@ -100,8 +104,15 @@ inline T __ldcg(const T* address) {
 // each far from the last in memory, with no other warp to hide the wait.
 inline void PrefetchForRead(const void* address, unsigned bytes) {
   const char* first = static_cast<const char*>(address);
-  for (unsigned offset = 0; offset < bytes; offset += 64) __builtin_prefetch(first + offset);
-  __builtin_prefetch(first + bytes - 1);
+  const auto prefetch = [](const char* line) {
+#if defined(_MSC_VER)
+    _mm_prefetch(line, _MM_HINT_T0);
+#else
+    __builtin_prefetch(line);
+#endif
+  };
+  for (unsigned offset = 0; offset < bytes; offset += 64) prefetch(first + offset);
+  prefetch(first + bytes - 1);
 }
 
 // Vector type of the 16-byte read-only loads.
