@@ -63,11 +63,11 @@ double RangeShare(const HashRange& range) {
 std::vector<HashRange> SplitRange(const HashRange& range, std::uint64_t parts) {
   const PathCount span = PathCount{range.last - range.first} + 1;
   parts = std::max<std::uint64_t>(1, parts);
-  if (span < parts) parts = static_cast<std::uint64_t>(span);
+  if (span < parts) parts = span.Low();
   std::vector<HashRange> ranges;
   for (std::uint64_t i = 0; i < parts; ++i) {
-    ranges.push_back({static_cast<unsigned long long>(range.first + span * i / parts),
-                      static_cast<unsigned long long>(range.first + span * (i + 1) / parts - 1)});
+    ranges.push_back(
+        {(range.first + span * i / parts).Low(), (range.first + span * (i + 1) / parts - 1).Low()});
   }
   return ranges;
 }
@@ -151,7 +151,7 @@ std::vector<PathCount> MergedCounter::ReadTotals() const {
               "read perft counts");
   std::vector<PathCount> totals;
   for (std::uint32_t r = 0; r < roots_; ++r)
-    totals.push_back(PathCount{words[2 * r + 1]} << 64 | words[2 * r]);
+    totals.push_back(PathCount::FromWords(words[2 * r + 1], words[2 * r]));
   return totals;
 }
 

@@ -151,22 +151,23 @@ Checkpoint ParseCheckpoint(const std::string& text, const std::string& path) {
     if (values.size() != 1) throw Damaged(path, "its " + name + " line does not read");
     return values[0];
   };
-  checkpoint.count.depth = static_cast<int>(number("depth", 1000));
+  checkpoint.count.depth = static_cast<int>(number("depth", 1000).Low());
   const std::string counter = lines.Value("counter");
   if (counter != "merged" && counter != "unmerged")
     throw Damaged(path, "its counter line does not read");
   checkpoint.count.merged = counter == "merged";
   checkpoint.count.root_moves = Words(lines.Value("roots"));
-  checkpoint.units = static_cast<std::uint32_t>(number("units", 0xFFFFFFFFu));
+  checkpoint.units = static_cast<std::uint32_t>(number("units", 0xFFFFFFFFu).Low());
   const std::string cut = lines.Value("cut");
-  checkpoint.cut = cut == "-1" ? -1 : static_cast<int>(ReadNumbers(cut, 1000, path,
-                                                                   lines.LineNumber())[0]);
-  const PathCount most = ~PathCount{0};
+  checkpoint.cut =
+      cut == "-1" ? -1
+                  : static_cast<int>(ReadNumbers(cut, 1000, path, lines.LineNumber())[0].Low());
+  const PathCount most = PathCount::Max();
   while (!lines.AtEnd()) {
     const std::vector<PathCount> values =
         ReadNumbers(lines.Value("unit"), most, path, lines.LineNumber());
     if (values.size() != checkpoint.count.root_moves.size() + 1 || values[0] >= checkpoint.units ||
-        !checkpoint.finished.emplace(static_cast<std::uint32_t>(values[0]),
+        !checkpoint.finished.emplace(static_cast<std::uint32_t>(values[0].Low()),
                                      std::vector<PathCount>(values.begin() + 1, values.end()))
              .second)
       throw Damaged(path, "line " + std::to_string(lines.LineNumber()) + " is not a unit's counts");

@@ -87,6 +87,18 @@ inline int __ffsll(long long x) {
   return x == 0 ? 0 : std::countr_zero(static_cast<unsigned long long>(x)) + 1;
 }
 
+// High word of the 128-bit product, from the products of 32-bit halves:
+// host compilers share no 128-bit integer type.
+inline unsigned long long __umul64hi(unsigned long long a, unsigned long long b) {
+  const unsigned long long a_low = a & 0xFFFFFFFFu, a_high = a >> 32;
+  const unsigned long long b_low = b & 0xFFFFFFFFu, b_high = b >> 32;
+  const unsigned long long high_low = a_high * b_low;
+  // At most 2 (2^32 - 1) + (2^32 - 1)^2 = 2^64 - 1: nothing carries out.
+  const unsigned long long middle =
+      (a_low * b_low >> 32) + (high_low & 0xFFFFFFFFu) + a_low * b_high;
+  return a_high * b_high + (high_low >> 32) + (middle >> 32);
+}
+
 template <class T>
 inline T __ldg(const T* address) {
   return *address;
