@@ -11,8 +11,11 @@ if(MSVC)
 else()
   target_compile_options(varnock_options INTERFACE
     $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion>)
+  # -pedantic-errors also refuses the extensions GCC and Clang accept
+  # silently, so the host code stays standard C++ that every compiler reads.
   if(VARNOCK_WARNINGS_AS_ERRORS)
-    target_compile_options(varnock_options INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-Werror>)
+    target_compile_options(varnock_options INTERFACE
+      $<$<COMPILE_LANGUAGE:CXX>:-Werror -pedantic-errors>)
   endif()
 endif()
 # The CPU build is a benchmark built where it runs: the generator lives on

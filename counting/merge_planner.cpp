@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "counting/merge_arena.h"
-#include "counting/path_counter.h"
+#include "counting/path_count.h"
 
 using namespace merge_arena;
 
@@ -32,11 +32,11 @@ double RangeShare(const HashRange& range) {
 std::vector<HashRange> SplitRange(const HashRange& range, std::uint64_t parts) {
   const PathCount span = PathCount{range.last - range.first} + 1;
   parts = std::max<std::uint64_t>(1, parts);
-  if (span < parts) parts = static_cast<std::uint64_t>(span);
+  if (span < parts) parts = span.Low();
   std::vector<HashRange> ranges;
   for (std::uint64_t i = 0; i < parts; ++i) {
-    ranges.push_back({static_cast<unsigned long long>(range.first + span * i / parts),
-                      static_cast<unsigned long long>(range.first + span * (i + 1) / parts - 1)});
+    ranges.push_back(
+        {(range.first + span * i / parts).Low(), (range.first + span * (i + 1) / parts - 1).Low()});
   }
   return ranges;
 }

@@ -65,7 +65,7 @@ std::vector<PathCount> MergedCounter::ReadTotals(std::uint32_t roots) const {
   CheckDevice(gpu::CopyToHost(words.data(), totals_.data(), words.size() * 8), "read perft counts");
   std::vector<PathCount> totals;
   for (std::uint32_t r = 0; r < roots; ++r)
-    totals.push_back(PathCount{words[2 * r + 1]} << 64 | words[2 * r]);
+    totals.push_back(PathCount::FromWords(words[2 * r + 1], words[2 * r]));
   return totals;
 }
 

@@ -9,9 +9,7 @@
 #include <vector>
 
 #include "chess/position.h"
-
-// Path counts pass 2^64 near depth 14 of the start position.
-__extension__ typedef unsigned __int128 PathCount;
+#include "counting/path_count.h"
 
 // Told, as a count goes on, the share of it done and the paths counted so
 // far (for the roots as a whole).
@@ -77,16 +75,6 @@ class PathCounter {
 // `minimum_bytes`, the least that holds one position's children on each of
 // `levels` levels.
 void RequireBudget(std::uint64_t budget_bytes, std::uint64_t minimum_bytes, std::uint64_t levels);
-
-// Decimal text of a path count.
-inline std::string PathCountText(PathCount count) {
-  std::string text;
-  do {
-    text.insert(text.begin(), static_cast<char>('0' + static_cast<int>(count % 10)));
-    count /= 10;
-  } while (count != 0);
-  return text;
-}
 
 // Every child of `position` in the generator's order, expanded on the device.
 std::vector<Position> ConveyorChildren(const Position& position);

@@ -1,8 +1,10 @@
 // Device-code facilities used by the kernels and the move generator:
 // qualifiers, thread and block indices, 64-bit atomic add, population count,
-// find-first-set, read-only loads and prefetches, static block-shared memory and the
-// block-wide barrier; and the acquire loads and release stores of words
-// that threads hand data over with while a kernel runs.
+// find-first-set, the high word of a 64 x 64-bit product, read-only loads and
+// prefetches, static block-shared memory and the block-wide barrier; the
+// acquire loads and release stores of words that threads hand data over with
+// while a kernel runs; and the bit instructions some host processors have
+// (device/bit_instructions.h).
 //
 // Under nvcc they are CUDA's own. Under a plain C++ compiler the stand-in
 // supplies them with the same spelling, so kernel sources are CUDA C++ that
@@ -36,3 +38,5 @@ __device__ __forceinline__ void AtomicStoreRelease(unsigned long long* address,
 // The GPU hides a load's wait behind other warps: nothing is asked ahead.
 __device__ __forceinline__ void PrefetchForRead(const void*, unsigned) {}
 #endif
+
+#include "device/bit_instructions.h"

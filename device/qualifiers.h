@@ -1,4 +1,5 @@
-// Execution-space qualifiers for code shared by host and device.
+// Execution-space qualifiers and compiler hints for code shared by host and
+// device.
 //
 // Under nvcc these are CUDA's own keywords. Under a plain C++ compiler the
 // stand-in defines them, so the same headers compile as ordinary C++.
@@ -17,6 +18,14 @@
 #define VARNOCK_NOINLINE __declspec(noinline)
 #else
 #define VARNOCK_NOINLINE __attribute__((noinline))
+#endif
+
+// Tells the compiler a point is never reached, so it can drop the code for
+// a case that cannot happen. nvcc accepts the GNU builtin in device code.
+#if defined(_MSC_VER) && !defined(__CUDA_ARCH__)
+#define VARNOCK_UNREACHABLE() __assume(0)
+#else
+#define VARNOCK_UNREACHABLE() __builtin_unreachable()
 #endif
 
 // A device function template that more than one translation unit calls.

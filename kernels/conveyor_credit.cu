@@ -9,12 +9,11 @@
 
 namespace {
 
-// Adds `value` to the 128-bit counter of two words at `words`, low word
-// first. Each adder carries its own overflow of the low word into the high
-// one, so the pair is exact whatever the order of the adds.
-__device__ __forceinline__ void AddWide(unsigned long long* words, unsigned __int128 value) {
-  const auto low = static_cast<unsigned long long>(value);
-  auto high = static_cast<unsigned long long>(value >> 64);
+// Adds high 2^64 + low to the 128-bit counter of two words at `words`, low
+// word first. Each adder carries its own overflow of the low word into the
+// high one, so the pair is exact whatever the order of the adds.
+__device__ __forceinline__ void AddWide(unsigned long long* words, unsigned long long low,
+                                        unsigned long long high) {
   if (low != 0) high += atomicAdd(&words[0], low) + low < low;
   if (high != 0) atomicAdd(&words[1], high);
 }
@@ -34,16 +33,15 @@ __device__ __forceinline__ void CreditRoots(const MergeLevel& level, unsigned in
     const unsigned long long row = first + i;
     const unsigned long long count = count_of(TemplatedUnpackRamp(level.rows[row]));
     if (count == 0) return;
-    for (unsigned long long e = level.heads[row]; e != kNoPathEntry; e = level.entries[e].next)
-      AddWide(&block_totals[2 * EntryRoot(level.entries[e].key)],
-              static_cast<unsigned __int128>(level.entries[e].paths) * count);
+    for (unsigned long long e = level.heads[row]; e != kNoPathEntry; e = level.entries[e].next) {
+      const unsigned long long paths = level.entries[e].paths;
+      AddWide(&block_totals[2 * EntryRoot(level.entries[e].key)], paths * count,
+              __umul64hi(paths, count));
+    }
   });
   __syncthreads();
-  for (unsigned r = threadIdx.x; r < roots; r += blockDim.x) {
-    const unsigned __int128 sum =
-        static_cast<unsigned __int128>(block_totals[2 * r + 1]) << 64 | block_totals[2 * r];
-    AddWide(&totals[2 * r], sum);
-  }
+  for (unsigned r = threadIdx.x; r < roots; r += blockDim.x)
+    AddWide(&totals[2 * r], block_totals[2 * r], block_totals[2 * r + 1]);
 }
 
 }  // namespace

@@ -74,10 +74,10 @@ class TemplatedSiblingReplies {
     for (Bitboard s = asked_; s; s = TemplatedCudaBlsr64(s), bit <<= 1) {
       const Bitboard square = TemplatedCudaTzcnt64(s);
       if (Attacked(square, parent)) askedBanned_ |= TemplatedCudaBlsi64(s);
-      TemplatedScatterFlag(touch_,
-                           Lookup::Rook(square, occupied) | Lookup::Bishop(square, occupied) |
-                               Lookup::Knight(square),
-                           bit);
+      ScatterOr(touch_,
+                Lookup::Rook(square, occupied) | Lookup::Bishop(square, occupied) |
+                    Lookup::Knight(square),
+                bit);
     }
     for (Bitboard s = BishopQueen<W>(parent) & ~pinHV_; s; s = TemplatedCudaBlsr64(s))
       if (!AddSlider(true, s, TemplatedCudaBlsi64(s) & pinD12_ ? pinD12_ : ~0ULL, movable)) return;
@@ -129,7 +129,7 @@ class TemplatedSiblingReplies {
     limit_[sliders_] = limit;
     moves_[sliders_] = moves;
     base_ += moves;
-    TemplatedScatterFlag(touch_, attacks, 1u << sliders_);
+    ScatterOr(touch_, attacks, 1u << sliders_);
     ++sliders_;
     return true;
   }
@@ -159,7 +159,7 @@ class TemplatedSiblingReplies {
     unsigned long long count = base_;
     const unsigned touched = touch_[TemplatedCudaTzcnt64(from)] | touch_[TemplatedCudaTzcnt64(to)];
     unsigned seen = touched & kSliderBits;
-    Bitboard recheck = TemplatedDepositBits(touched >> kMaxSliders, asked_);
+    Bitboard recheck = DepositBits(touched >> kMaxSliders, asked_);
     Bitboard steps = steps_;
     if (const Bitboard captured = OwnColor<W>(parent_) & to) {
       // The captured piece's moves go (it stood off every watched line, so

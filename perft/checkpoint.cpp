@@ -182,22 +182,23 @@ Checkpoint ParseCheckpoint(const std::string& text, const std::string& path) {
     if (values.size() != 1) throw Damaged(path, "its " + name + " line does not read");
     return values[0];
   };
-  checkpoint.count.depth = static_cast<int>(number("depth", 1000));
+  checkpoint.count.depth = static_cast<int>(number("depth", 1000).Low());
   const std::string counter = lines.Value("counter");
   if (counter != "merged" && counter != "unmerged")
     throw Damaged(path, "its counter line does not read");
   checkpoint.count.merged = counter == "merged";
   checkpoint.count.root_moves = Words(lines.Value("roots"));
-  checkpoint.units = static_cast<std::uint32_t>(number("units", 0xFFFFFFFFu));
+  checkpoint.units = static_cast<std::uint32_t>(number("units", 0xFFFFFFFFu).Low());
   const std::string cut = lines.Value("cut");
-  checkpoint.cut = cut == "-1" ? -1 : static_cast<int>(ReadNumbers(cut, 1000, path,
-                                                                   lines.LineNumber())[0]);
-  const PathCount most = ~PathCount{0};
+  checkpoint.cut =
+      cut == "-1" ? -1
+                  : static_cast<int>(ReadNumbers(cut, 1000, path, lines.LineNumber())[0].Low());
+  const PathCount most = PathCount::Max();
   while (!lines.AtEnd()) {
     const std::vector<PathCount> values =
         ReadNumbers(lines.Value("unit"), most, path, lines.LineNumber());
     if (values.size() != checkpoint.count.root_moves.size() + 1 || values[0] >= checkpoint.units ||
-        !checkpoint.finished.emplace(static_cast<std::uint32_t>(values[0]),
+        !checkpoint.finished.emplace(static_cast<std::uint32_t>(values[0].Low()),
                                      std::vector<PathCount>(values.begin() + 1, values.end()))
              .second)
       throw Damaged(path, "line " + std::to_string(lines.LineNumber()) + " is not a unit's counts");
@@ -210,7 +211,7 @@ std::uint64_t LongestCheckpointText(const CountIdentity& count, std::uint32_t un
   // No position has more than 218 moves: a root move's count has at most
   // the digits of 218^(depth - 1).
   const auto digits = static_cast<std::uint64_t>(std::max(0, count.depth - 1) * std::log10(218.0)) + 1;
-  const std::uint64_t widest_count = std::min<std::uint64_t>(digits, PathCountText(~PathCount{0}).size());
+  const std::uint64_t widest_count = std::min<std::uint64_t>(digits, PathCountText(PathCount::Max()).size());
   const std::uint64_t unit_line = std::string("unit \n").size() + std::to_string(units).size() +
                                   count.root_moves.size() * (1 + widest_count);
   return CheckpointText(empty).size() + std::uint64_t{units} * unit_line;

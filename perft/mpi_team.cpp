@@ -35,8 +35,8 @@ std::vector<unsigned long long> UnitMessage(std::uint32_t unit, int cut,
                                             const std::vector<PathCount>& counts) {
   std::vector<unsigned long long> words = {unit, static_cast<unsigned long long>(cut)};
   for (const PathCount count : counts) {
-    words.push_back(static_cast<unsigned long long>(count));
-    words.push_back(static_cast<unsigned long long>(count >> 64));
+    words.push_back(count.Low());
+    words.push_back(count.High());
   }
   return words;
 }
@@ -134,7 +134,7 @@ class SharedUnits : public WorkUnitSource {
                                " sent counts that do not read");
     std::vector<PathCount> counts;
     for (std::size_t i = 2; i < message.size(); i += 2)
-      counts.push_back(PathCount{message[i + 1]} << 64 | message[i]);
+      counts.push_back(PathCount::FromWords(message[i + 1], message[i]));
     ledger_->CutAt(static_cast<int>(message[1]));
     ledger_->Record(static_cast<std::uint32_t>(message[0]), counts);
   }

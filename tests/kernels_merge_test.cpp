@@ -1,6 +1,7 @@
 // Merging rows into a level: what counts as the same position, exact path
 // counts per root when many threads insert at once, and an overflow that is
-// reported rather than lost.
+// reported rather than lost; crediting a level's counts to its roots in two
+// words.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "chess/fen.h"
+#include "counting/path_count.h"
 #include "device/runtime.h"
 #include "kernels/bodies/grid_stride.h"
 #include "kernels/bodies/merge_insert.h"
@@ -209,6 +211,39 @@ TEST_F(MergeExpand, ChildRangesRecordWhereChildrenGoAndSkipTheRest) {
   EXPECT_EQ(merge({0, ~0ULL >> 1}), in_low_half);
   parents.child_ranges[0] = 0;
   EXPECT_EQ(merge({0, ~0ULL}), 400u - children[0].size());
+}
+
+// Path counts just below 2^64 times each row's moves: every product passes
+// 2^64 and leaves a low word near it, so the sums carry. The credit carries
+// every low word's overflow into the high one, in the block's sums and in
+// the totals, and keeps each root's total apart.
+class MergeCredit : public kernels_test::KernelTest {};
+
+TEST_F(MergeCredit, SumsProductsPastSixtyFourBitsExactly) {
+  const Position start =
+      PositionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  MergedLevel level(64);
+  PathCount expected[2] = {};
+  unsigned n = 0;
+  for (const GeneratedChild& child : HostChildren(start)) {
+    level.rows[n] =
+        CanonicalRow(child.position.board, child.position.ep_mask, child.position.status);
+    const unsigned long long big = ~0ULL - 977 * n, small = n + 1;
+    level.heads[n] = 2 * n;
+    level.entries[2 * n] = {n << 8, big, 2 * n + 1, 0};
+    level.entries[2 * n + 1] = {n << 8 | 1, small, kNoPathEntry, 0};
+    const std::uint64_t moves = HostChildren(child.position).size();
+    expected[0] += PathCount::Product(big, moves);
+    expected[1] += PathCount::Product(small, moves);
+    ++n;
+  }
+  std::vector<unsigned long long> totals(4, 0);
+  const MergeLevel view = level.View();
+  LaunchCreditRoots({&view, 0, n, false}, 1, 2, totals.data());
+  ASSERT_EQ(gpu::GetLastError(), gpu::kSuccess);
+  EXPECT_GT(expected[0], PathCount::FromWords(1, 0));
+  EXPECT_EQ(PathCountText(PathCount::FromWords(totals[1], totals[0])), PathCountText(expected[0]));
+  EXPECT_EQ(PathCountText(PathCount::FromWords(totals[3], totals[2])), PathCountText(expected[1]));
 }
 
 }  // namespace

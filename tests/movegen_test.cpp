@@ -136,15 +136,15 @@ TEST(BitOpsTest, DepositBitsDealsLowBitsOntoTheMaskInOrder) {
       {0b10, (1ULL << 63) | 1, 1ULL << 63},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(TemplatedDepositBits(c.bits, c.mask), c.deposited) << c.bits << " " << c.mask;
-    EXPECT_EQ(TemplatedDepositBitsLoop(c.bits, c.mask), c.deposited) << c.bits << " " << c.mask;
+    EXPECT_EQ(DepositBits(c.bits, c.mask), c.deposited) << c.bits << " " << c.mask;
+    EXPECT_EQ(DepositBitsLoop(c.bits, c.mask), c.deposited) << c.bits << " " << c.mask;
   }
   // The instruction and the loop agree on scattered masks.
   unsigned long long x = 0x9e3779b97f4a7c15ULL;
   for (int i = 0; i < 1000; ++i) {
     x ^= x << 13, x ^= x >> 7, x ^= x << 17;
     const Bitboard mask = x & (x >> 3);
-    EXPECT_EQ(TemplatedDepositBits(x >> 20, mask), TemplatedDepositBitsLoop(x >> 20, mask));
+    EXPECT_EQ(DepositBits(x >> 20, mask), DepositBitsLoop(x >> 20, mask));
   }
 }
 
@@ -153,14 +153,14 @@ TEST(BitOpsTest, DepositBitsDealsLowBitsOntoTheMaskInOrder) {
 const Bitboard kScatterSets[] = {
     0, 1, 1ULL << 63, 0x8000'0001'8000'0001ULL, ~0ULL, 0x00ff'0000'ff00'0f0fULL};
 
-TEST(BitOpsTest, ScatterFlagLoopSetsTheFlagOnEverySquareOfTheSet) {
+TEST(BitOpsTest, ScatterOrLoopSetsTheFlagOnEverySquareOfTheSet) {
   // Each square's word gains the flag exactly where the set has the square,
   // and keeps its other bits.
   unsigned words[64], expected[64];
   for (int s = 0; s < 64; ++s) words[s] = expected[s] = 3u * s;
   unsigned flag = 1u << 16;
   for (const Bitboard set : kScatterSets) {
-    TemplatedScatterFlagLoop(words, set, flag);
+    ScatterOrLoop(words, set, flag);
     for (int s = 0; s < 64; ++s)
       if (set >> s & 1) expected[s] |= flag;
     for (int s = 0; s < 64; ++s)
@@ -170,10 +170,10 @@ TEST(BitOpsTest, ScatterFlagLoopSetsTheFlagOnEverySquareOfTheSet) {
 }
 
 // The form the host build uses, where it is not the loop itself.
-TEST(BitOpsTest, ScatterFlagVectorFormAgreesWithTheLoop) {
-#if !VARNOCK_HAS_AVX512
+TEST(BitOpsTest, ScatterOrVectorFormAgreesWithTheLoop) {
+#if !VARNOCK_HOST_AVX512
   GTEST_SKIP() << "this build has no AVX-512 (the host lacks it or the build does not target it): "
-                  "TemplatedScatterFlag is the loop, so there is no second form to compare";
+                  "ScatterOr is the loop, so there is no second form to compare";
 #else
   unsigned words[64], loop_words[64];
   unsigned long long x = 0x9e3779b97f4a7c15ULL;
@@ -183,8 +183,8 @@ TEST(BitOpsTest, ScatterFlagVectorFormAgreesWithTheLoop) {
     const Bitboard set =
         i < static_cast<int>(std::size(kScatterSets)) ? kScatterSets[i] : x & (x >> 5);
     const unsigned flag = 1u << (i % 32);
-    TemplatedScatterFlag(words, set, flag);
-    TemplatedScatterFlagLoop(loop_words, set, flag);
+    ScatterOr(words, set, flag);
+    ScatterOrLoop(loop_words, set, flag);
     for (int s = 0; s < 64; ++s)
       ASSERT_EQ(words[s], loop_words[s]) << "set " << set << " square " << s;
   }

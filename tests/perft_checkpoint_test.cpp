@@ -24,7 +24,7 @@ Checkpoint Sample() {
   checkpoint.units = 32;
   checkpoint.cut = 4;
   checkpoint.finished[0] = {1, 2, 3};
-  checkpoint.finished[31] = {PathCount{1} << 100, 0, ~PathCount{0}};
+  checkpoint.finished[31] = {PathCount::FromWords(1ULL << 36, 0), 0, PathCount::Max()};
   return checkpoint;
 }
 
@@ -159,7 +159,7 @@ TEST_F(CheckpointFileTest, LedgerResumesOnlyItsOwnCount) {
     EXPECT_EQ(fresh.Resumed(), 0u);
     fresh.CutAt(4);
     fresh.Record(0, {1, 2, 3});
-    fresh.Record(31, {PathCount{1} << 100, 0, ~PathCount{0}});
+    fresh.Record(31, {PathCount::FromWords(1ULL << 36, 0), 0, PathCount::Max()});
     fresh.Record(31, {9, 9, 9});  // a unit counted twice keeps its first counts
   }
   ExpectSame(*Read(path_), written);
@@ -171,7 +171,7 @@ TEST_F(CheckpointFileTest, LedgerResumesOnlyItsOwnCount) {
   EXPECT_TRUE(resumed.Finished(31));
   EXPECT_FALSE(resumed.Finished(1));
   EXPECT_EQ(resumed.Totals(),
-            (std::vector<PathCount>{(PathCount{1} << 100) + 1, 2, ~PathCount{0} + 3}));
+            (std::vector<PathCount>{PathCount::FromWords(1ULL << 36, 1), 2, PathCount::Max() + 3}));
   EXPECT_EQ(ErrorOf([&] { resumed.CutAt(3); }),
             "the work units of checkpoint " + path_ +
                 " were cut 4 plies below the root moves, this run cuts them 3 plies below: "

@@ -25,7 +25,7 @@ __global__ void ShareOneWord(Case which, unsigned* out) {
 }
 
 // Not inlined, so that the slots are memory TSan sees written.
-[[gnu::noinline]] void FillSlots(unsigned* slots, unsigned first) {
+VARNOCK_NOINLINE void FillSlots(unsigned* slots, unsigned first) {
   for (unsigned i = 0; i < 4; ++i) slots[i] = first + i;
 }
 

@@ -237,6 +237,27 @@ TEST(StandinFaults, MemoryFiguresCanBeSet) {
   EXPECT_EQ(total_bytes, 8ull << 30);
 }
 
+// The high word of a 64 x 64-bit product, which the kernels sum path
+// counts past 2^64 with.
+TEST(StandinFacilities, HighWordOfTheProduct) {
+  struct Case {
+    unsigned long long a, b, high;
+  };
+  const Case cases[] = {
+      {0, ~0ULL, 0},
+      {~0ULL, 1, 0},
+      {0xFFFFFFFF, 0xFFFFFFFF, 0},
+      {1ULL << 32, 1ULL << 32, 1},
+      {1ULL << 63, 2, 1},
+      {~0ULL, ~0ULL, ~0ULL - 1},
+      {0x123456789ABCDEF0, 0xFEDCBA9876543210, 0x121FA00AD77D7422},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(__umul64hi(c.a, c.b), c.high) << c.a << " * " << c.b;
+    EXPECT_EQ(__umul64hi(c.b, c.a), c.high) << c.b << " * " << c.a;
+  }
+}
+
 TEST(StandinRuntime, FillsAndCopiesRoundTrip) {
   void* device = nullptr;
   ASSERT_EQ(gpu::Malloc(&device, 16), gpu::kSuccess);

@@ -317,9 +317,4 @@ TEST(ConveyorChildren, ComeInTheGeneratorsOrder) {
   }
 }
 
-TEST(PathCountText, BeyondSixtyFourBits) {
-  EXPECT_EQ(PathCountText(0), "0");
-  EXPECT_EQ(PathCountText(PathCount{1} << 64), "18446744073709551616");
-}
-
 }  // namespace

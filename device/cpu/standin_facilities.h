@@ -13,6 +13,10 @@
 
 #include "device/cpu/standin_qualifiers.h"
 
+#if defined(_MSC_VER)
+#include <xmmintrin.h>
+#endif
+
 #define __shared__ static thread_local
 
 struct uint3 {
@@ -83,6 +87,18 @@ inline int __ffsll(long long x) {
   return x == 0 ? 0 : std::countr_zero(static_cast<unsigned long long>(x)) + 1;
 }
 
+// High word of the 128-bit product, from the products of 32-bit halves:
+// host compilers share no 128-bit integer type.
+inline unsigned long long __umul64hi(unsigned long long a, unsigned long long b) {
+  const unsigned long long a_low = a & 0xFFFFFFFFu, a_high = a >> 32;
+  const unsigned long long b_low = b & 0xFFFFFFFFu, b_high = b >> 32;
+  const unsigned long long high_low = a_high * b_low;
+  // At most 2 (2^32 - 1) + (2^32 - 1)^2 = 2^64 - 1: nothing carries out.
+  const unsigned long long middle =
+      (a_low * b_low >> 32) + (high_low & 0xFFFFFFFFu) + a_low * b_high;
+  return a_high * b_high + (high_low >> 32) + (middle >> 32);
+}
+
 template <class T>
 inline T __ldg(const T* address) {
   return *address;
@@ -100,8 +116,15 @@ inline T __ldcg(const T* address) {
 // each far from the last in memory, with no other warp to hide the wait.
 inline void PrefetchForRead(const void* address, unsigned bytes) {
   const char* first = static_cast<const char*>(address);
-  for (unsigned offset = 0; offset < bytes; offset += 64) __builtin_prefetch(first + offset);
-  __builtin_prefetch(first + bytes - 1);
+  const auto prefetch = [](const char* line) {
+#if defined(_MSC_VER)
+    _mm_prefetch(line, _MM_HINT_T0);
+#else
+    __builtin_prefetch(line);
+#endif
+  };
+  for (unsigned offset = 0; offset < bytes; offset += 64) prefetch(first + offset);
+  prefetch(first + bytes - 1);
 }
 
 // Vector type of the 16-byte read-only loads.
