@@ -25,7 +25,8 @@ std::ostream& OpenOutput(const std::string& out, std::ofstream& file) {
   if (!directory.empty()) {
     std::error_code error;
     std::filesystem::create_directories(Utf8Path(directory), error);
-    if (error) throw std::runtime_error("create_directories: " + error.message() + ": " + directory);
+    if (error)
+      throw std::runtime_error("create_directories: " + error.message() + ": " + directory);
   }
   file.open(Utf8Path(out), std::ios::out | std::ios::trunc | std::ios::binary);
   if (!file) throw std::runtime_error("failed to open conveyor output");

@@ -109,9 +109,9 @@ std::string ReadAll(int fd, const std::string& path, std::uint64_t most_bytes) {
     throw std::runtime_error("checkpoint " + path + " is not a regular file");
   }
   const auto too_long = [&] {
-    return std::runtime_error("checkpoint " + path + " is longer than any checkpoint of this count (" +
-                              std::to_string(size) + " bytes, at most " +
-                              std::to_string(most_bytes) + ")");
+    return std::runtime_error(
+        "checkpoint " + path + " is longer than any checkpoint of this count (" +
+        std::to_string(size) + " bytes, at most " + std::to_string(most_bytes) + ")");
   };
   if (size > most_bytes) throw too_long();
   // One byte more than the size tells a file that grew since.
@@ -210,8 +210,10 @@ std::uint64_t LongestCheckpointText(const CountIdentity& count, std::uint32_t un
   const Checkpoint empty{count, units, 1000, {}};
   // No position has more than 218 moves: a root move's count has at most
   // the digits of 218^(depth - 1).
-  const auto digits = static_cast<std::uint64_t>(std::max(0, count.depth - 1) * std::log10(218.0)) + 1;
-  const std::uint64_t widest_count = std::min<std::uint64_t>(digits, PathCountText(PathCount::Max()).size());
+  const auto digits =
+      static_cast<std::uint64_t>(std::max(0, count.depth - 1) * std::log10(218.0)) + 1;
+  const std::uint64_t widest_count =
+      std::min<std::uint64_t>(digits, PathCountText(PathCount::Max()).size());
   const std::uint64_t unit_line = std::string("unit \n").size() + std::to_string(units).size() +
                                   count.root_moves.size() * (1 + widest_count);
   return CheckpointText(empty).size() + std::uint64_t{units} * unit_line;

@@ -189,8 +189,8 @@ void RunPerft(const PerftOptions& options, std::ostream& out, std::ostream& log,
 
   log << "nodes " << PathCountText(total) << ", " << Fixed(seconds, 3) << " s, "
       << Rate(seconds > 0 ? static_cast<double>(total) / seconds : 0) << "nodes/s, peak memory "
-      << (PeakResidentBytes() >> 20) << " MiB (buffers " << (counter->BufferBytes() >> 20) << " MiB)"
-      << std::endl;
+      << (PeakResidentBytes() >> 20) << " MiB (buffers " << (counter->BufferBytes() >> 20)
+      << " MiB)" << std::endl;
   if (ledger)
     log << "work units " << ledger->Units() << ": " << ledger->Resumed()
         << " from the checkpoint, " << ledger->Units() - ledger->Resumed() << " counted by "

@@ -28,7 +28,9 @@ int ErrnoOf(DWORD error) {
   }
 }
 
-unsigned Chunk(std::size_t bytes) { return bytes > INT_MAX ? INT_MAX : static_cast<unsigned>(bytes); }
+unsigned Chunk(std::size_t bytes) {
+  return bytes > INT_MAX ? INT_MAX : static_cast<unsigned>(bytes);
+}
 
 }  // namespace
 

@@ -45,8 +45,8 @@ void Fiber::Reset(void (*entry)(), std::size_t stack_bytes) {
   Context& c = *context_;
   Release(c);
   // The stack is reserved, and committed page by page as it grows.
-  c.fiber = CreateFiberEx(0, stack_bytes, FIBER_FLAG_FLOAT_SWITCH,
-                          [](void*) { Fiber::Start(); }, nullptr);
+  c.fiber = CreateFiberEx(
+      0, stack_bytes, FIBER_FLAG_FLOAT_SWITCH, [](void*) { Fiber::Start(); }, nullptr);
   if (c.fiber == nullptr) throw std::bad_alloc();
   c.owned = true;
   c.entry = entry;
