@@ -94,7 +94,7 @@ bool RunEpdSuite(const PerftOptions& options, std::ostream& out, std::ostream& l
   PathCount nodes = 0;
   for (const EpdPosition& entry : suite) {
     std::size_t checked = 0;
-    std::string verdict = "ok";
+    std::string verdict;  // empty while every count holds
     for (const auto& [depth, expected] : entry.counts) {
       if (depth > max_depth) break;
       const PathCount counted = counter.Count(entry.position, depth).total;
@@ -103,15 +103,26 @@ bool RunEpdSuite(const PerftOptions& options, std::ostream& out, std::ostream& l
       nodes += counted;
       if (counted != expected) {
         ++differing;
-        verdict = "D" + std::to_string(depth) + " differs: expected " + std::to_string(expected) +
-                  ", counted " + PathCountText(counted);
-        if (checked > 1) verdict += " (" + Depths(entry.counts, checked - 1) + " ok)";
+        // Appended piece by piece: g++ 12 at -O3 warns (-Wrestrict) on a
+        // literal plus a string temporary, and on assigning a literal.
+        verdict += "D";
+        verdict += std::to_string(depth);
+        verdict += " differs: expected ";
+        verdict += std::to_string(expected);
+        verdict += ", counted ";
+        verdict += PathCountText(counted);
+        if (checked > 1) {
+          verdict += " (";
+          verdict += Depths(entry.counts, checked - 1);
+          verdict += " ok)";
+        }
         break;
       }
     }
-    if (verdict == "ok")
-      verdict = checked == 0 ? "no depth up to " + std::to_string(max_depth)
-                             : "ok " + Depths(entry.counts, checked);
+    if (verdict.empty()) {
+      verdict += checked == 0 ? "no depth up to " : "ok ";
+      verdict += checked == 0 ? std::to_string(max_depth) : Depths(entry.counts, checked);
+    }
     out << "line " << entry.line << ": " << verdict << ": " << entry.fen << std::endl;
   }
   const double seconds =
