@@ -4,7 +4,7 @@ rich in castling, en passant, promotions and captures on rook corners
 (tests/differential/random_positions.py), with Stockfish's `go perft` counts.
 
 Usage: make_suite.py --seed N --count K [--depth D] [--deeper-nodes M]
-                     [--stockfish PATH] > special_moves.epd
+                     [--stockfish PATH] > tricky_moves.epd
 Every position gets depths 1 to D; one more depth where its estimate
 (d[D] * d[D] / d[D-1]) is at most M nodes, so small trees are checked
 deeper. The same arguments and Stockfish give the same file.

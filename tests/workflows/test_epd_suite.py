@@ -10,7 +10,7 @@ from workflow_support import HERE, NO_STOCKFISH, STOCKFISH, run_perft
 
 from random_positions import Engine  # noqa: E402 (on the path workflow_support sets)
 
-SUITE = os.path.join(HERE, "..", "epd", "special_moves.epd")
+SUITE = os.path.join(HERE, "..", "epd", "tricky_moves.epd")
 START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"
 KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"
 ENDGAME = "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"
