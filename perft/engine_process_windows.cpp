@@ -93,9 +93,9 @@ std::string RunForOutput(const std::vector<std::string>& argv, std::optional<uns
   });
   const DWORD wait = WaitForSingleObject(
       process.hProcess, timeout_s ? static_cast<DWORD>(*timeout_s) * 1000 : INFINITE);
-  if (wait != WAIT_OBJECT_0) TerminateJobObject(job.h, 1);
-  // Ends the reader once every process that holds the pipe is gone.
-  TerminateJobObject(job.h, 0);
+  // Ends whatever is left of the job (all of it at the deadline), so the
+  // reader sees the end of the pipe.
+  TerminateJobObject(job.h, 1);
   reader.join();
   if (wait != WAIT_OBJECT_0)
     throw std::runtime_error(command + ": no answer within " + std::to_string(*timeout_s) +
