@@ -158,8 +158,14 @@ if(VARNOCK_SANITIZE)
   add_link_options(-fsanitize=${VARNOCK_SANITIZE})
   # UBSan's pointer-overflow check doubles the compile time of the generator
   # and its tests; ASan already stops out-of-bounds pointers from being used.
+  # Beside ASan, the object-size check finds nothing ASan does not (accesses
+  # outside the object a pointer points into), and it is a third of the
+  # sanitized generator's compile time.
   if(VARNOCK_SANITIZE MATCHES "undefined")
     add_compile_options(-fno-sanitize=pointer-overflow)
+    if(VARNOCK_SANITIZE MATCHES "address")
+      add_compile_options(-fno-sanitize=object-size)
+    endif()
   endif()
 endif()
 
