@@ -3,12 +3,12 @@
 // writing a position. Each thread sums over all its rows and adds to the
 // device counters once, at the end.
 #include "kernels/bodies/conveyor_counters.h"
-#include "kernels/bodies/count_two_ply.h"
 #include "kernels/bodies/grid_stride.h"
 #include "kernels/bodies/move_desc.h"
 #include "kernels/conveyor_kernels.h"
 #include "kernels/layout/ramp_bits.h"
 #include "movegen/dispatch.h"
+#include "movegen/two_ply_count.h"
 
 namespace {
 
@@ -38,12 +38,12 @@ __device__ void ConveyorCountTwoPlyImpl(const RampBits* rows, unsigned int n,
                                         unsigned long long* intermediate, unsigned long long* total,
                                         unsigned long long* parent_terminal,
                                         unsigned long long* terminal) {
-  ConveyorCountTwoPlyReplies sums;
+  TwoPlySums sums;
   unsigned long long dead_rows = 0;
   ForEachGridRow(rows, n, [&](unsigned int i) {
     const Position p = TemplatedUnpackRamp(rows[i]);
     const unsigned long long before = sums.children;
-    TemplatedCountTwoPlyRow<Hi>(p, sums);
+    TemplatedTwoPlyCount<Hi>(p, sums);
     dead_rows += sums.children == before;
   });
   AddToCounter(intermediate, sums.children);

@@ -58,7 +58,7 @@ __device__ void ConveyorCreditTwoPlyImpl(const MergeLevel& level, unsigned int f
                                          unsigned int n, unsigned int roots,
                                          unsigned long long* totals) {
   CreditRoots(level, first, n, roots, totals, [](const Position& p) {
-    ConveyorCountTwoPlyReplies sums;
+    TwoPlySums sums;
     TemplatedCountTwoPlyChild<Hi>(p.board, p.ep_mask, p.status, sums);
     return sums.replies;
   });

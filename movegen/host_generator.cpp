@@ -1,6 +1,7 @@
 #include "movegen/host_generator.h"
 
 #include "movegen/host_instances.h"
+#include "movegen/two_ply_count.h"
 
 namespace {
 
@@ -11,18 +12,6 @@ struct ChildrenVisit {
   template <BoardStatus S>
   void Run() {
     HostChildrenOf<S>(position.board, position.ep_mask, children);
-  }
-};
-
-struct LastPliesVisit {
-  const Position& position;
-  int depth;
-  std::vector<unsigned long long>* each = nullptr;
-  unsigned long long nodes = 0;
-
-  template <BoardStatus S>
-  void Run() {
-    nodes = HostLastPliesOf<S>(position.board, position.ep_mask, depth, each);
   }
 };
 
@@ -44,22 +33,21 @@ unsigned long long HostMoveCount(const Position& position) {
   return TemplatedRampDispatchCount(position.status, position.board, position.ep_mask);
 }
 
-std::vector<unsigned long long> HostReplyCounts(const Position& position) {
-  std::vector<unsigned long long> replies;
-  LastPliesVisit visit{position, 2, &replies};
-  TemplatedStatusSwitchAny(position.status, visit);
-  return replies;
+TwoPlySums HostTwoPlyCount(const Position& position) {
+  TwoPlySums sums;
+  if (position.status & status_bits::kWhiteToMove)
+    TemplatedTwoPlyCount<true>(position, sums);
+  else
+    TemplatedTwoPlyCount<false>(position, sums);
+  return sums;
 }
 
 unsigned long long HostPerft(const Position& position, int depth) {
   if (depth <= 0) return 1;
-  if (depth > 2) {
-    unsigned long long nodes = 0;
-    for (const GeneratedChild& child : HostChildren(position))
-      nodes += HostPerft(child.position, depth - 1);
-    return nodes;
-  }
-  LastPliesVisit visit{position, depth};
-  TemplatedStatusSwitchAny(position.status, visit);
-  return visit.nodes;
+  if (depth == 1) return HostMoveCount(position);
+  if (depth == 2) return HostTwoPlyCount(position).replies;
+  unsigned long long nodes = 0;
+  for (const GeneratedChild& child : HostChildren(position))
+    nodes += HostPerft(child.position, depth - 1);
+  return nodes;
 }

@@ -9,6 +9,7 @@
 
 #include "chess/position.h"
 #include "movegen/move_kind.h"
+#include "movegen/two_ply_sums.h"
 
 // One child as the generator delivers it.
 struct GeneratedChild {
@@ -32,10 +33,11 @@ std::vector<GeneratedChild> HostChildren(const Position& position,
 // Number of legal moves, through TemplatedRampDispatchCount.
 unsigned long long HostMoveCount(const Position& position);
 
-// The legal replies to each move of the position, in the generator's order,
-// as the two-ply count sees them (TemplatedLocalForEachReplyCount).
-std::vector<unsigned long long> HostReplyCounts(const Position& position);
+// The position's children and their legal replies, through the two-ply
+// count the counting kernels run (TemplatedTwoPlyCount).
+TwoPlySums HostTwoPlyCount(const Position& position);
 
-// Number of paths of `depth` plies from the position (1 for depth 0); the
-// last ply is counted, not enumerated.
+// Number of paths of `depth` plies from the position (1 for depth 0): the
+// children are walked down to the last two plies, which the two-ply count
+// counts.
 unsigned long long HostPerft(const Position& position, int depth);

@@ -79,25 +79,25 @@ TEST_F(PerftTest, CountingAgreesWithEnumerationToDepthFour) {
 }
 
 // Checks at every position down to `depth` plies below `p` that the two-ply
-// count's replies to each move are that child's own count.
-void CheckReplyCounts(const Position& p, int depth, std::string_view id) {
+// count's sums are those of the children's own counts.
+void CheckTwoPlyCounts(const Position& p, int depth, std::string_view id) {
   const std::vector<GeneratedChild> children = HostChildren(p);
-  const std::vector<unsigned long long> replies = HostReplyCounts(p);
-  ASSERT_EQ(replies.size(), children.size()) << id;
-  for (std::size_t i = 0; i < children.size(); ++i) {
-    EXPECT_EQ(replies[i], HostMoveCount(children[i].position))
-        << id << ": move " << i << " of a position with status " << unsigned{p.status};
-  }
+  TwoPlySums expected;
+  for (const GeneratedChild& child : children) expected.AddReplies(HostMoveCount(child.position));
+  const TwoPlySums counted = HostTwoPlyCount(p);
+  EXPECT_EQ(counted.children, expected.children) << id << " status " << unsigned{p.status};
+  EXPECT_EQ(counted.replies, expected.replies) << id << " status " << unsigned{p.status};
+  EXPECT_EQ(counted.childless, expected.childless) << id << " status " << unsigned{p.status};
   if (depth == 0) return;
-  for (const GeneratedChild& child : children) CheckReplyCounts(child.position, depth - 1, id);
+  for (const GeneratedChild& child : children) CheckTwoPlyCounts(child.position, depth - 1, id);
 }
 
 // Siblings share their counts where a move leaves the replying side's king,
 // pins and castling alone; every position below the corpus roots and the
-// independent positions puts that to the test, one child at a time.
-TEST_F(PerftTest, ReplyCountsAreEachChildsOwnCount) {
-  for (const CorpusEntry& entry : Corpus()) CheckReplyCounts(ScenarioRoot(entry), 3, entry.id);
-  for (const FenCase& c : kFenCases) CheckReplyCounts(PositionFromFen(c.fen), 3, c.fen);
+// independent positions puts that to the test.
+TEST_F(PerftTest, TwoPlyCountsAreTheChildrensOwnCounts) {
+  for (const CorpusEntry& entry : Corpus()) CheckTwoPlyCounts(ScenarioRoot(entry), 3, entry.id);
+  for (const FenCase& c : kFenCases) CheckTwoPlyCounts(PositionFromFen(c.fen), 3, c.fen);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "kernels/bodies/child_callback.h"
-#include "kernels/bodies/count_two_ply.h"
+#include "movegen/two_ply_count.h"
 
 // The two-ply count of one child, kept out of line in every build: inlined
 // into each of the enumeration's call sites in every status of the row, it
@@ -12,15 +12,15 @@ template <bool White>
 __device__ VARNOCK_NOINLINE void TemplatedCountTwoPlyChild(const Board& child,
                                                            unsigned long long child_ep,
                                                            unsigned char status,
-                                                           ConveyorCountTwoPlyReplies& sums) {
-  TemplatedCountTwoPlyRow<White>(Position{child, child_ep, status}, sums);
+                                                           TwoPlySums& sums) {
+  TemplatedTwoPlyCount<White>(Position{child, child_ep, status}, sums);
 }
 
 // Sends every child of a row on to the two-ply count; one object serves all
 // rows of a thread, so its sums run across rows.
 template <bool ChildWhite>
 struct ConveyorCountThreePlyReplies : ForwardingCallback<ConveyorCountThreePlyReplies<ChildWhite>> {
-  ConveyorCountTwoPlyReplies below;
+  TwoPlySums below;
 
   template <BoardStatus S>
   __device__ __forceinline__ void Add(const Board& child, unsigned long long child_ep) {
