@@ -4,7 +4,7 @@
 // the same on every run, without any atomic.
 #include "kernels/bodies/child_callback.h"
 #include "kernels/bodies/conveyor_counters.h"
-#include "kernels/bodies/root_emit.h"
+#include "kernels/bodies/ramp_emit.h"
 #include "kernels/conveyor_kernels.h"
 #include "kernels/layout/ramp_bits.h"
 #include "movegen/dispatch.h"
@@ -45,13 +45,17 @@ __device__ VARNOCK_NOINLINE unsigned int CountRowMoves(const RampBits& row) {
   return static_cast<unsigned int>(TemplatedRampDispatchCount(p.status, p.board, p.ep_mask));
 }
 
+// The children of one ply-1 row go to consecutive rows from *cursor on: the
+// cursor is the row's alone, so the appends of the side expansion's body
+// claim them in the generator's order.
 __device__ VARNOCK_NOINLINE void EmitRowChildren(const RampBits& row, RampBits* out,
-                                                 unsigned int capacity, unsigned int first) {
+                                                 unsigned int capacity,
+                                                 unsigned long long* cursor) {
   const Position p = TemplatedUnpackRamp(row);
   if (p.status & status_bits::kWhiteToMove)
-    TemplatedRampEmitRowChildren<true>(p, out, capacity, first);
+    TemplatedRampEmitChildrenAtomic<true>(p, out, capacity, cursor);
   else
-    TemplatedRampEmitRowChildren<false>(p, out, capacity, first);
+    TemplatedRampEmitChildrenAtomic<false>(p, out, capacity, cursor);
 }
 
 __global__ void ConveyorFusedRootKernel(Board root, unsigned long long ep_mask,
@@ -61,6 +65,7 @@ __global__ void ConveyorFusedRootKernel(Board root, unsigned long long ep_mask,
   __shared__ unsigned int d1_count;
   __shared__ unsigned int d2_count[kMaxRootMoves];
   __shared__ unsigned int d2_offset[kMaxRootMoves + 1];
+  __shared__ unsigned long long d2_cursor[kMaxRootMoves];
   const unsigned int t = threadIdx.x;
 
   // Collect the root's moves.
@@ -80,7 +85,8 @@ __global__ void ConveyorFusedRootKernel(Board root, unsigned long long ep_mask,
 
   // Emit every ply-1 position's children into its own range of d2.
   for (unsigned int i = t; i < d1_count; i += blockDim.x) {
-    EmitRowChildren(d1[i], out, capacity, d2_offset[i]);
+    d2_cursor[i] = d2_offset[i];
+    EmitRowChildren(d1[i], out, capacity, &d2_cursor[i]);
   }
   __syncthreads();
 

@@ -1,5 +1,6 @@
 // Writing the children of many positions as frontier rows, each claiming its
-// slot with one atomic add: the side expansion and the descriptor advance.
+// slot with one atomic add: the side expansion, the descriptor advance, and
+// the root kernel's ply 2 (there each ply-1 row has a cursor of its own).
 #pragma once
 
 #include "kernels/bodies/child_callback.h"
@@ -22,7 +23,8 @@ struct TemplatedRampEmitFatAtomic : ForwardingCallback<TemplatedRampEmitFatAtomi
 };
 
 // Appends the children of one position whose side to move is White. The
-// side expansion and the descriptor advance both call it; the CPU build compiles it once per quarter of the statuses, in the files
+// side expansion, the descriptor advance and the root kernel call it; the
+// CPU build compiles it once per quarter of the statuses, in the files
 // varnock_quarter_instances generates.
 template <bool White, bool EnPassant>
 __device__ VARNOCK_SHARED_BODY void TemplatedRampEmitChildrenAtomicQuarter(
