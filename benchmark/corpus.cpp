@@ -48,8 +48,8 @@ constexpr unsigned char RootStatusOf(std::uint64_t root_status) {
   return status == 0xFF ? 0x2F : status;
 }
 
-// The root kernel enumerates through the root dispatch: every status it is
-// run with must be one of that dispatch's cases.
+// Every root status the corpus accepts is one a root position can have: a
+// case of the root dispatch.
 static_assert(std::ranges::all_of(kAcceptedRootStatuses, [](std::uint64_t accepted) {
   return std::ranges::find(kRootDispatchStatuses, RootStatusOf(accepted)) !=
          std::end(kRootDispatchStatuses);

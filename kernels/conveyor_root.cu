@@ -1,8 +1,8 @@
 // Fused root kernel: one block builds every position two plies below the
 // root. Ply 1 stays in shared memory; ply 2 is placed by a prefix sum over
 // the ply-1 move counts, so the d2 rows come out in the generator's order,
-// the same on every run, without any atomic.
-#include "kernels/bodies/child_callback.h"
+// the same on every run, each row's children claiming slots from a cursor
+// no other thread touches.
 #include "kernels/bodies/conveyor_counters.h"
 #include "kernels/bodies/ramp_emit.h"
 #include "kernels/conveyor_kernels.h"
@@ -16,42 +16,19 @@ constexpr unsigned int kMaxRootMoves = 256;
 
 }  // namespace
 
-// Appends each child of the root to the block's ply-1 rows.
-struct TemplatedRampCollect : ForwardingCallback<TemplatedRampCollect> {
-  RampBits* d1;
-  unsigned int* d1_count;
-
-  template <BoardStatus S>
-  __device__ __forceinline__ void Add(const Board& child, unsigned long long child_ep) {
-    if (*d1_count < kMaxRootMoves) {
-      d1[(*d1_count)++] = TemplatedPackRamp(child, child_ep, TemplatedStatusByte<S>());
-    }
-  }
-};
-
-// The three generator calls of the kernel, each out of line: every one
-// expands into dozens of specialisations, and kept apart their frames
-// overlap instead of adding up in the kernel's.
-__device__ VARNOCK_NOINLINE void CollectRootMoves(const Board& root, unsigned long long ep_mask,
-                                                  unsigned char status, RampBits* d1,
-                                                  unsigned int* d1_count) {
-  *d1_count = 0;
-  TemplatedRampCollect collect{{}, d1, d1_count};
-  TemplatedRampDispatchForEach<TemplatedRampCollect>(status, root, ep_mask, collect);
-}
-
 __device__ VARNOCK_NOINLINE unsigned int CountRowMoves(const RampBits& row) {
   const Position p = TemplatedUnpackRamp(row);
   return static_cast<unsigned int>(TemplatedRampDispatchCount(p.status, p.board, p.ep_mask));
 }
 
-// The children of one ply-1 row go to consecutive rows from *cursor on: the
-// cursor is the row's alone, so the appends of the side expansion's body
-// claim them in the generator's order.
-__device__ VARNOCK_NOINLINE void EmitRowChildren(const RampBits& row, RampBits* out,
-                                                 unsigned int capacity,
-                                                 unsigned long long* cursor) {
-  const Position p = TemplatedUnpackRamp(row);
+// The children of one position go to consecutive rows of `out` from *cursor
+// on: the cursor is this call's alone, so the side expansion's appending
+// body claims them in the generator's order. The root's ply 1 and every
+// ply-1 row's children come through here. Like the count above it is out of
+// line: each expands into dozens of specialisations, and kept apart their
+// frames overlap instead of adding up in the kernel's.
+__device__ VARNOCK_NOINLINE void EmitChildren(const Position& p, RampBits* out,
+                                              unsigned int capacity, unsigned long long* cursor) {
   if (p.status & status_bits::kWhiteToMove)
     TemplatedRampEmitChildrenAtomic<true>(p, out, capacity, cursor);
   else
@@ -62,6 +39,7 @@ __global__ void ConveyorFusedRootKernel(Board root, unsigned long long ep_mask,
                                         unsigned char status, RampBits* out, unsigned int capacity,
                                         unsigned long long* counters) {
   __shared__ RampBits d1[kMaxRootMoves];
+  __shared__ unsigned long long d1_claims;
   __shared__ unsigned int d1_count;
   __shared__ unsigned int d2_count[kMaxRootMoves];
   __shared__ unsigned int d2_offset[kMaxRootMoves + 1];
@@ -69,7 +47,11 @@ __global__ void ConveyorFusedRootKernel(Board root, unsigned long long ep_mask,
   const unsigned int t = threadIdx.x;
 
   // Collect the root's moves.
-  if (t == 0) CollectRootMoves(root, ep_mask, status, d1, &d1_count);
+  if (t == 0) {
+    d1_claims = 0;
+    EmitChildren(Position{root, ep_mask, status}, d1, kMaxRootMoves, &d1_claims);
+    d1_count = static_cast<unsigned int>(d1_claims < kMaxRootMoves ? d1_claims : kMaxRootMoves);
+  }
   __syncthreads();
 
   // Count the moves of every ply-1 position.
@@ -86,7 +68,7 @@ __global__ void ConveyorFusedRootKernel(Board root, unsigned long long ep_mask,
   // Emit every ply-1 position's children into its own range of d2.
   for (unsigned int i = t; i < d1_count; i += blockDim.x) {
     d2_cursor[i] = d2_offset[i];
-    EmitRowChildren(d1[i], out, capacity, &d2_cursor[i]);
+    EmitChildren(TemplatedUnpackRamp(d1[i]), out, capacity, &d2_cursor[i]);
   }
   __syncthreads();
 

@@ -191,11 +191,3 @@ __device__ __forceinline__ void TemplatedRampDispatchForEachStatus(unsigned char
   TemplatedForEachVisit<CB> visit{b, ep_mask, cb};
   TemplatedStatusSwitchAny(status, visit);
 }
-
-// The root statuses only (see VARNOCK_ROOT_STATUSES).
-template <class CB>
-__device__ __forceinline__ void TemplatedRampDispatchForEach(unsigned char status, const Board& b,
-                                                             unsigned long long ep_mask, CB& cb) {
-  TemplatedForEachVisit<CB> visit{b, ep_mask, cb};
-  TemplatedStatusSwitchRoot(status, visit);
-}
