@@ -87,7 +87,7 @@ def best_of(repeat, varnock, stockfish, scenario, fen, depth):
 
 def corpus():
     """(id, fen) of every scenario, in table order, read from the corpus source."""
-    with open(os.path.join(ROOT, "host", "corpus.cpp")) as source:
+    with open(os.path.join(ROOT, "benchmark", "corpus.cpp")) as source:
         return re.findall(r'\{"([a-z0-9_]+)",\s*"([^"]+)"', source.read())
 
 
