@@ -1,6 +1,7 @@
 """plot_results.py and compare_results.py on real varnock tables (paths in
 VARNOCK_TABLE_D5 and VARNOCK_TABLE_D7), and on copies of them with one thing
-changed."""
+changed; the Stockfish comparison's reading of the corpus."""
+import importlib.util
 import os
 import subprocess
 import sys
@@ -266,3 +267,17 @@ def test_missing_library_says_what_to_install(script, package, tmp_path):
     assert result.stderr == (f"{script}_results.py: the Python package '{package}' is missing; "
                              f"install it with: python3 -m pip install -r "
                              f"{os.path.join(BENCH, 'requirements.txt')}\n")
+
+
+# compare_stockfish_conveyor.py takes each scenario's FEN from the corpus
+# source: it must find every scenario a real table has, in the table's order.
+def test_stockfish_comparison_finds_every_scenario_of_the_corpus():
+    spec = importlib.util.spec_from_file_location(
+        "compare_stockfish_conveyor", os.path.join(BENCH, "compare_stockfish_conveyor.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    header, rows = read_rows(TABLES["d5"])
+    scenarios = list(dict.fromkeys(row[header.index("scenario")] for row in rows))
+    corpus = module.corpus()
+    assert [scenario for scenario, _ in corpus] == scenarios
+    assert dict(corpus)["cpw_start"].startswith("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq")
