@@ -28,12 +28,8 @@
 #define VARNOCK_UNREACHABLE() __builtin_unreachable()
 #endif
 
-// A device function template that more than one translation unit calls.
-// Where the build shares specialisations (VARNOCK_SHARED_INSTANCES, the CPU
-// build) it is compiled once, out of line, in the library that instantiates
-// it; a CUDA module inlines its own copy.
-#if VARNOCK_SHARED_INSTANCES
+// A device function template that more than one module calls: compiled
+// once, out of line, in the module that instantiates it (the CUDA build
+// links the calls across modules). It is called once per position, so the
+// call costs little beside the enumeration behind it.
 #define VARNOCK_SHARED_BODY VARNOCK_NOINLINE
-#else
-#define VARNOCK_SHARED_BODY __forceinline__
-#endif

@@ -54,8 +54,8 @@ __device__ __forceinline__ void TemplatedStatusSwitchSide(unsigned char status, 
     TemplatedStatusSwitchLower32(status, visit);
 }
 
-// A quarter: the side to move and the en-passant flag fixed, 16 cases. The
-// CPU build compiles an enumerating body once per quarter, in four files.
+// A quarter: the side to move and the en-passant flag fixed, 16 cases. An
+// enumerating body is compiled once per quarter, in four modules.
 template <bool White, bool EnPassant, class Visit>
 __device__ __forceinline__ void TemplatedStatusSwitchQuarter(unsigned char status, Visit& visit) {
   constexpr unsigned kFirst = 32 * White + 16 * EnPassant;

@@ -1,5 +1,5 @@
 // Status byte lists for the status dispatch and for the explicit
-// instantiations of the CPU build: X(v) once for every byte v of a range. A
+// instantiations: X(v) once for every byte v of a range. A
 // switch needs its case labels spelled out, hence macros.
 #pragma once
 

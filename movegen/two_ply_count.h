@@ -7,9 +7,9 @@
 #include "movegen/two_ply_sums.h"
 
 // The children of a position whose side to move is White, and their
-// replies, added to `sums`; the CPU build compiles it once per quarter of
-// the statuses, in the files varnock_quarter_instances generates, and every
-// caller shares them.
+// replies, added to `sums`; compiled once per quarter of the statuses, in
+// the modules varnock_quarter_instances generates, and every caller shares
+// them.
 template <bool White, bool EnPassant>
 __device__ VARNOCK_SHARED_BODY void TemplatedTwoPlyCountQuarter(const Position& p,
                                                                 TwoPlySums& sums) {
@@ -17,10 +17,8 @@ __device__ VARNOCK_SHARED_BODY void TemplatedTwoPlyCountQuarter(const Position& 
 }
 
 #define VARNOCK_TWO_PLY_COUNT_INSTANCE_AS(kind, white, ep) \
-  kind void TemplatedTwoPlyCountQuarter<white, ep>(const Position&, TwoPlySums&);
-#if VARNOCK_SHARED_INSTANCES
+  kind __device__ void TemplatedTwoPlyCountQuarter<white, ep>(const Position&, TwoPlySums&);
 VARNOCK_FOR_EACH_QUARTER(VARNOCK_TWO_PLY_COUNT_INSTANCE_AS, extern template)
-#endif
 
 template <bool White>
 __device__ __forceinline__ void TemplatedTwoPlyCount(const Position& p, TwoPlySums& sums) {

@@ -29,8 +29,8 @@ struct ConveyorCountThreePlyReplies : ForwardingCallback<ConveyorCountThreePlyRe
 };
 
 // The paths three plies below one row whose side to move is White, added
-// to `sums.below.replies`; the CPU build compiles it once per quarter of the statuses, in the files
-// varnock_quarter_instances generates.
+// to `sums.below.replies`; compiled once per quarter of the statuses, in
+// the modules varnock_quarter_instances generates.
 template <bool White, bool EnPassant>
 __device__ VARNOCK_SHARED_BODY void TemplatedCountThreePlyRowQuarter(
     const Position& p, ConveyorCountThreePlyReplies<!White>& sums) {
@@ -38,11 +38,9 @@ __device__ VARNOCK_SHARED_BODY void TemplatedCountThreePlyRowQuarter(
 }
 
 #define VARNOCK_COUNT_THREE_PLY_INSTANCE_AS(kind, white, ep)             \
-  kind void TemplatedCountThreePlyRowQuarter<white, ep>(const Position&, \
+  kind __device__ void TemplatedCountThreePlyRowQuarter<white, ep>(const Position&, \
                                                         ConveyorCountThreePlyReplies<!(white)>&);
-#if VARNOCK_SHARED_INSTANCES
 VARNOCK_FOR_EACH_QUARTER(VARNOCK_COUNT_THREE_PLY_INSTANCE_AS, extern template)
-#endif
 
 template <bool White>
 __device__ __forceinline__ void TemplatedCountThreePlyRow(

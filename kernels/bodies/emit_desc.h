@@ -1,7 +1,7 @@
 // Descriptor emission: one TemplatedMoveDesc per legal move of every input
 // row. The Lo kernel lives in conveyor_desc and the Hi kernel in
-// conveyor_emit_hi, so each CUDA module carries one half of the generator;
-// the CPU build compiles the body once per quarter of the statuses.
+// conveyor_emit_hi; the body is compiled once per quarter of the statuses,
+// in the modules varnock_quarter_instances generates.
 #pragma once
 
 #include "kernels/bodies/child_callback.h"
@@ -35,11 +35,9 @@ __device__ VARNOCK_SHARED_BODY void TemplatedEmitDescChildrenQuarter(
 }
 
 #define VARNOCK_EMIT_DESC_INSTANCE_AS(kind, white, ep)                   \
-  kind void TemplatedEmitDescChildrenQuarter<white, ep>(const Position&, \
+  kind __device__ void TemplatedEmitDescChildrenQuarter<white, ep>(const Position&, \
                                                         TemplatedRampEmitDescAtomic&);
-#if VARNOCK_SHARED_INSTANCES
 VARNOCK_FOR_EACH_QUARTER(VARNOCK_EMIT_DESC_INSTANCE_AS, extern template)
-#endif
 
 // Hi: the input rows have white to move.
 template <bool Hi>

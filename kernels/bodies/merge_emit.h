@@ -43,7 +43,7 @@ struct TemplatedMergeEmit : ForwardingCallback<TemplatedMergeEmit> {
 };
 
 // Merges the children of one position whose side to move is White into
-// `emit.out`; the CPU build compiles it once per quarter of the statuses, in the files
+// `emit.out`; compiled once per quarter of the statuses, in the modules
 // varnock_quarter_instances generates.
 template <bool White, bool EnPassant>
 __device__ VARNOCK_SHARED_BODY void TemplatedMergeEmitChildrenQuarter(const Position& p,
@@ -52,10 +52,8 @@ __device__ VARNOCK_SHARED_BODY void TemplatedMergeEmitChildrenQuarter(const Posi
 }
 
 #define VARNOCK_MERGE_EMIT_INSTANCE_AS(kind, white, ep) \
-  kind void TemplatedMergeEmitChildrenQuarter<white, ep>(const Position&, TemplatedMergeEmit&);
-#if VARNOCK_SHARED_INSTANCES
+  kind __device__ void TemplatedMergeEmitChildrenQuarter<white, ep>(const Position&, TemplatedMergeEmit&);
 VARNOCK_FOR_EACH_QUARTER(VARNOCK_MERGE_EMIT_INSTANCE_AS, extern template)
-#endif
 
 template <bool White>
 __device__ __forceinline__ void TemplatedMergeEmitChildren(const Position& p,

@@ -23,8 +23,8 @@ struct TemplatedRampEmitFatAtomic : ForwardingCallback<TemplatedRampEmitFatAtomi
 };
 
 // Appends the children of one position whose side to move is White. The
-// side expansion, the descriptor advance and the root kernel call it; the
-// CPU build compiles it once per quarter of the statuses, in the files
+// side expansion, the descriptor advance and the root kernel call it, out
+// of line: it is compiled once per quarter of the statuses, in the modules
 // varnock_quarter_instances generates.
 template <bool White, bool EnPassant>
 __device__ VARNOCK_SHARED_BODY void TemplatedRampEmitChildrenAtomicQuarter(
@@ -34,11 +34,9 @@ __device__ VARNOCK_SHARED_BODY void TemplatedRampEmitChildrenAtomicQuarter(
 }
 
 #define VARNOCK_RAMP_EMIT_INSTANCE_AS(kind, white, ep)                                    \
-  kind void TemplatedRampEmitChildrenAtomicQuarter<white, ep>(const Position&, RampBits*, \
+  kind __device__ void TemplatedRampEmitChildrenAtomicQuarter<white, ep>(const Position&, RampBits*, \
                                                               unsigned int, unsigned long long*);
-#if VARNOCK_SHARED_INSTANCES
 VARNOCK_FOR_EACH_QUARTER(VARNOCK_RAMP_EMIT_INSTANCE_AS, extern template)
-#endif
 
 template <bool White>
 __device__ __forceinline__ void TemplatedRampEmitChildrenAtomic(const Position& p, RampBits* out,
