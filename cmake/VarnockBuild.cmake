@@ -97,10 +97,10 @@ endif()
 # varnock_quarter_instances(<target> <header> <line>): the explicit
 # instantiations of a generator body in four generated device modules, one
 # per quarter of the statuses (side to move, en-passant flag), so that both
-# cores share the work of its 64 specialisations and each is compiled once
-# for every module that calls it. <line> is each file's code, with @WHITE@
-# and @EN_PASSANT@ (true or false) and @FIRST@ (the quarter's first status
-# byte) filled in.
+# cores share the work of its 64 specialisations and each is compiled once,
+# whichever modules call it. <line> is each file's code, with @WHITE@ and
+# @EN_PASSANT@ (true or false) and @FIRST@ (the quarter's first status byte)
+# filled in.
 function(varnock_quarter_instances target header line)
   get_filename_component(stem ${header} NAME_WE)
   foreach(quarter 0 1 2 3)
