@@ -4,9 +4,11 @@
 #  1. per kernel, the registers and stack nvlink reports at the device link
 #     (final figures: with separate compilation a kernel's stack includes its
 #     callees' frames only once the modules are linked);
-#  2. per module, the spill stores and loads ptxas reports when it compiles
-#     the module (summed over its functions; spilled values live in the
-#     stack of table 1), and the largest frame among its functions.
+#  2. per module (the kernel modules and the generator bodies' quarter
+#     modules the build generates), the spill stores and loads ptxas reports
+#     when it compiles the module (summed over its functions; spilled values
+#     live in the stack of table 1), and the largest frame among its
+#     functions.
 #
 #   bench/ptxas_report.sh [cuda-build-dir]     (default build/cuda-ci)
 #
@@ -31,7 +33,8 @@ demangle() {
 }
 
 nvcc -arch=sm_120 -dlink -Xnvlink -v "$build"/kernels/libvarnock_kernels.a \
-  "$build"/chess/libvarnock_chess.a -o "$logs/dlink.o" 2>"$logs/dlink.log"
+  "$build"/movegen/libvarnock_movegen.a "$build"/chess/libvarnock_chess.a \
+  -o "$logs/dlink.o" 2>"$logs/dlink.log"
 printf '%-34s %9s %11s\n' kernel registers stack_bytes
 # "Function properties for 'NAME':" then "used N registers, used N barriers, N stack, ..."
 awk -F"'" '/Function properties for/ { name = $2; next }
@@ -48,18 +51,19 @@ awk -F"'" '/Function properties for/ { name = $2; next }
     printf '%-34s %9s %11s\n' "$(demangle <<<"$name")" "$regs" "$stack"
   done | sort
 
-for module in kernels/conveyor_*.cu; do
+mkdir "$logs/modules"
+for module in kernels/conveyor_*.cu "$build"/movegen/instances/*.cu "$build"/kernels/instances/*.cu; do
   nvcc -std=c++20 -O3 -arch=sm_120 -rdc=true --expt-relaxed-constexpr -I. \
-    -Xptxas -v -c "$module" -o /dev/null 2>"$logs/$(basename "$module" .cu).log" &
+    -Xptxas -v -c "$module" -o /dev/null 2>"$logs/modules/$(basename "$module" .cu).log" &
   # Two modules at a time: each takes minutes and a few GB.
   (($(jobs -r | wc -l) < 2)) || wait -n
 done
 wait
 
 echo
-printf '%-20s %12s %11s %17s  %s\n' module spill_stores spill_loads largest_frame function
+printf '%-22s %12s %11s %17s  %s\n' module spill_stores spill_loads largest_frame function
 # "Function properties for NAME" then "N bytes stack frame, N bytes spill stores, N bytes spill loads"
-for log in "$logs"/conveyor_*.log; do
+for log in "$logs"/modules/*.log; do
   awk -v module="$(basename "$log" .log)" '
     /Function properties for/ { name = $NF; next }
     /bytes stack frame/ {
@@ -68,7 +72,7 @@ for log in "$logs"/conveyor_*.log; do
     }
     END { print module, stores + 0, loads + 0, frame + 0, largest }' "$log" |
     while read -r module stores loads frame name; do
-      printf '%-20s %12s %11s %17s  %s\n' "$module" "$stores" "$loads" "$frame" \
+      printf '%-22s %12s %11s %17s  %s\n' "$module" "$stores" "$loads" "$frame" \
         "$(demangle <<<"$name")"
     done
 done
