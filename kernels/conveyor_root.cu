@@ -16,7 +16,7 @@ constexpr unsigned int kMaxRootMoves = 256;
 
 }  // namespace
 
-__device__ VARNOCK_NOINLINE unsigned int CountRowMoves(const RampBits& row) {
+__device__ __forceinline__ unsigned int CountRowMoves(const RampBits& row) {
   const Position p = TemplatedUnpackRamp(row);
   return static_cast<unsigned int>(TemplatedRampDispatchCount(p.status, p.board, p.ep_mask));
 }
@@ -24,11 +24,11 @@ __device__ VARNOCK_NOINLINE unsigned int CountRowMoves(const RampBits& row) {
 // The children of one position go to consecutive rows of `out` from *cursor
 // on: the cursor is this call's alone, so the side expansion's appending
 // body claims them in the generator's order. The root's ply 1 and every
-// ply-1 row's children come through here. Like the count above it is out of
-// line: each expands into dozens of specialisations, and kept apart their
-// frames overlap instead of adding up in the kernel's.
-__device__ VARNOCK_NOINLINE void EmitChildren(const Position& p, RampBits* out,
-                                              unsigned int capacity, unsigned long long* cursor) {
+// ply-1 row's children come through here. Like the count above, the body
+// behind it is out of line, so the kernel's frame holds none of the
+// generator's.
+__device__ __forceinline__ void EmitChildren(const Position& p, RampBits* out,
+                                             unsigned int capacity, unsigned long long* cursor) {
   if (p.status & status_bits::kWhiteToMove)
     TemplatedRampEmitChildrenAtomic<true>(p, out, capacity, cursor);
   else
