@@ -7,8 +7,9 @@
 #include "movegen/generator_count.h"
 #include "movegen/status_cases.h"
 
-#define VARNOCK_COUNT_INSTANCE_AS(kind, v) \
-  kind __device__ unsigned long long TemplatedLocalCountAt<StatusFromByte(v)>(const Board&, Bitboard);
+#define VARNOCK_COUNT_INSTANCE_AS(kind, v)                                                  \
+  kind __device__ unsigned long long TemplatedLocalCountAt<StatusFromByte(v)>(const Board&, \
+                                                                              Bitboard);
 #define VARNOCK_COUNT_INSTANCE(v) VARNOCK_COUNT_INSTANCE_AS(template, v)
 
 #define VARNOCK_EXTERN_COUNT_INSTANCE(v) VARNOCK_COUNT_INSTANCE_AS(extern template, v)

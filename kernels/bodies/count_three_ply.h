@@ -37,9 +37,9 @@ __device__ VARNOCK_SHARED_BODY void TemplatedCountThreePlyRowQuarter(
   TemplatedRampDispatchForEachQuarter<White, EnPassant>(p.status, p.board, p.ep_mask, sums);
 }
 
-#define VARNOCK_COUNT_THREE_PLY_INSTANCE_AS(kind, white, ep)             \
-  kind __device__ void TemplatedCountThreePlyRowQuarter<white, ep>(const Position&, \
-                                                        ConveyorCountThreePlyReplies<!(white)>&);
+#define VARNOCK_COUNT_THREE_PLY_INSTANCE_AS(kind, white, ep)        \
+  kind __device__ void TemplatedCountThreePlyRowQuarter<white, ep>( \
+      const Position&, ConveyorCountThreePlyReplies<!(white)>&);
 VARNOCK_FOR_EACH_QUARTER(VARNOCK_COUNT_THREE_PLY_INSTANCE_AS, extern template)
 
 template <bool White>

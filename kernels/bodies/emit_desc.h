@@ -34,9 +34,9 @@ __device__ VARNOCK_SHARED_BODY void TemplatedEmitDescChildrenQuarter(
   TemplatedRampDispatchForEachQuarter<White, EnPassant>(p.status, p.board, p.ep_mask, emit);
 }
 
-#define VARNOCK_EMIT_DESC_INSTANCE_AS(kind, white, ep)                   \
+#define VARNOCK_EMIT_DESC_INSTANCE_AS(kind, white, ep)                              \
   kind __device__ void TemplatedEmitDescChildrenQuarter<white, ep>(const Position&, \
-                                                        TemplatedRampEmitDescAtomic&);
+                                                                   TemplatedRampEmitDescAtomic&);
 VARNOCK_FOR_EACH_QUARTER(VARNOCK_EMIT_DESC_INSTANCE_AS, extern template)
 
 // Hi: the input rows have white to move.

@@ -51,8 +51,9 @@ __device__ VARNOCK_SHARED_BODY void TemplatedMergeEmitChildrenQuarter(const Posi
   TemplatedRampDispatchForEachQuarter<White, EnPassant>(p.status, p.board, p.ep_mask, emit);
 }
 
-#define VARNOCK_MERGE_EMIT_INSTANCE_AS(kind, white, ep) \
-  kind __device__ void TemplatedMergeEmitChildrenQuarter<white, ep>(const Position&, TemplatedMergeEmit&);
+#define VARNOCK_MERGE_EMIT_INSTANCE_AS(kind, white, ep)                              \
+  kind __device__ void TemplatedMergeEmitChildrenQuarter<white, ep>(const Position&, \
+                                                                    TemplatedMergeEmit&);
 VARNOCK_FOR_EACH_QUARTER(VARNOCK_MERGE_EMIT_INSTANCE_AS, extern template)
 
 template <bool White>

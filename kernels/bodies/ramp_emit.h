@@ -33,9 +33,9 @@ __device__ VARNOCK_SHARED_BODY void TemplatedRampEmitChildrenAtomicQuarter(
   TemplatedRampDispatchForEachQuarter<White, EnPassant>(p.status, p.board, p.ep_mask, emit);
 }
 
-#define VARNOCK_RAMP_EMIT_INSTANCE_AS(kind, white, ep)                                    \
-  kind __device__ void TemplatedRampEmitChildrenAtomicQuarter<white, ep>(const Position&, RampBits*, \
-                                                              unsigned int, unsigned long long*);
+#define VARNOCK_RAMP_EMIT_INSTANCE_AS(kind, white, ep)                    \
+  kind __device__ void TemplatedRampEmitChildrenAtomicQuarter<white, ep>( \
+      const Position&, RampBits*, unsigned int, unsigned long long*);
 VARNOCK_FOR_EACH_QUARTER(VARNOCK_RAMP_EMIT_INSTANCE_AS, extern template)
 
 template <bool White>
