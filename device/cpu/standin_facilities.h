@@ -80,6 +80,20 @@ inline void AtomicStoreRelease(unsigned long long* address, unsigned long long v
   std::atomic_ref<unsigned long long>(*address).store(value, std::memory_order_release);
 }
 
+// Words that are read and written whole by several threads at once, with
+// their order set by the fences below (a sequence lock's data words).
+inline unsigned long long AtomicLoadRelaxed(const unsigned long long* address) {
+  return std::atomic_ref<unsigned long long>(*const_cast<unsigned long long*>(address))
+      .load(std::memory_order_relaxed);
+}
+
+inline void AtomicStoreRelaxed(unsigned long long* address, unsigned long long value) {
+  std::atomic_ref<unsigned long long>(*address).store(value, std::memory_order_relaxed);
+}
+
+inline void FenceAcquire() { std::atomic_thread_fence(std::memory_order_acquire); }
+inline void FenceRelease() { std::atomic_thread_fence(std::memory_order_release); }
+
 inline int __popcll(unsigned long long x) { return std::popcount(x); }
 
 // 1-based index of the lowest set bit, 0 for 0.
@@ -110,6 +124,10 @@ template <class T>
 inline T __ldcg(const T* address) {
   return *address;
 }
+
+// A worker has no other warp to hide a load's wait behind: loads known
+// ahead are worth asking for.
+inline constexpr bool kPrefetchPays = true;
 
 // Asks for the cache lines of [address, address + bytes) to be loaded ahead
 // of their use. A worker runs a GPU thread's grid-stride items back to back,
