@@ -21,13 +21,29 @@ constexpr std::uint64_t kMinDeepestPassBytes = std::uint64_t{16} << 20;
 
 // Plies counted from the last stored level without storing them. Merging
 // the level below it would cost more than it saves: on this hardware a
-// merge costs about what a two-ply count does, and the last level merges
-// least (about a third of its children are repeats).
+// merge costs about what a two-ply count does, and the count cache finds
+// most of that level's repeats without one.
 constexpr int kCountedPlies = 3;
+
+constexpr std::uint64_t kMinCountCacheEntries = 1024;
 
 // Levels below the roots that are ever stored.
 std::uint64_t StoredLevels(int max_depth) {
   return static_cast<std::uint64_t>(std::max(0, max_depth - kCountedPlies));
+}
+
+// The count cache's entries: a power of two, within a quarter of the budget
+// and what the levels can spare, and no more than the count is likely to
+// use (the positions two plies above the leaves grow about tenfold a ply).
+// None below kMinCountCacheEntries: a count that small gains nothing from
+// it.
+std::uint64_t CountCacheEntries(std::uint64_t spare_bytes, std::uint64_t budget_bytes,
+                                int max_depth) {
+  if (max_depth < kCountedPlies) return 0;
+  const std::uint64_t bytes = std::min(spare_bytes, budget_bytes / 4);
+  std::uint64_t entries = std::uint64_t{1} << std::min(2 * max_depth + 8, 40);
+  while (entries != 0 && entries * kCountCacheEntryWords * 8 > bytes) entries >>= 1;
+  return entries < kMinCountCacheEntries ? 0 : entries;
 }
 
 // Rows not expanded yet may have children anywhere.
@@ -47,7 +63,19 @@ MergedCounter::MergedCounter(std::uint64_t budget_bytes, int max_depth) {
   RequireBudget(budget_bytes, MinimumBudget(max_depth), StoredLevels(max_depth));
   counters_ = DeviceBuffer<unsigned long long>(kCounterWords, "alloc perft counters");
   totals_ = DeviceBuffer<unsigned long long>(2 * kMaxMergeRoots, "alloc perft counters");
-  arena_ = MergeArena(budget_bytes / 8 - kCounterWords - 2 * kMaxMergeRoots, counters_.data());
+  const std::uint64_t cache_entries =
+      CountCacheEntries(budget_bytes - MinimumBudget(max_depth), budget_bytes, max_depth);
+  if (cache_entries != 0) {
+    const std::uint64_t words = cache_entries * kCountCacheEntryWords;
+    count_cache_words_ = DeviceBuffer<unsigned long long>(words, "alloc perft count cache");
+    CheckDevice(gpu::AdviseRandomAccess(count_cache_words_.data(), words * 8),
+                "advise perft count cache");
+    CheckDevice(gpu::Memset(count_cache_words_.data(), 0, words * 8), "clear perft count cache");
+    count_cache_ = {count_cache_words_.data(), cache_entries};
+  }
+  arena_ = MergeArena(
+      budget_bytes / 8 - kCounterWords - 2 * kMaxMergeRoots - cache_entries * kCountCacheEntryWords,
+      counters_.data());
   std::size_t cache_bytes = 0;
   CheckDevice(gpu::GetCacheBytes(&cache_bytes), "query device cache");
   if (cache_bytes != 0)
@@ -57,7 +85,7 @@ MergedCounter::MergedCounter(std::uint64_t budget_bytes, int max_depth) {
 }
 
 std::uint64_t MergedCounter::BufferBytes() const {
-  return (arena_.Words() + counters_.size() + totals_.size()) * 8;
+  return (arena_.Words() + counters_.size() + totals_.size() + count_cache_words_.size()) * 8;
 }
 
 std::vector<PathCount> MergedCounter::ReadTotals(std::uint32_t roots) const {
@@ -135,7 +163,7 @@ void MergedCounter::CreditLastPlies(Count& count, const PlacedLevel& parents, in
                                     std::uint32_t first, std::uint32_t rows, int plies,
                                     double share) {
   LaunchCreditRoots(MergedRows{&parents.level, first, rows, count.LevelWhite(level)}, plies,
-                    count.roots, totals_.data());
+                    count.roots, totals_.data(), count_cache_);
   CheckDevice(gpu::GetLastError(), "conveyor kernel");
   count.done += share;
   if (count.progress) {

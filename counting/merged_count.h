@@ -23,6 +23,7 @@
 #include "counting/merge_arena.h"
 #include "counting/merge_planner.h"
 #include "counting/path_counter.h"
+#include "kernels/layout/count_cache_layout.h"
 #include "launch/device_buffer.h"
 
 class MergedCounter : public PathCounter {
@@ -79,6 +80,8 @@ class MergedCounter : public PathCounter {
   MergeArena arena_;
   DeviceBuffer<unsigned long long> counters_;  // a merge pass's counter words
   DeviceBuffer<unsigned long long> totals_;    // two words per root
+  DeviceBuffer<unsigned long long> count_cache_words_;
+  TwoPlyCountCache count_cache_{};
   std::vector<MergeTally> tallies_;
   std::vector<MergeRates> rates_;
   std::uint64_t deepest_pass_words_ = ~std::uint64_t{0};  // the most a deepest pass takes

@@ -58,31 +58,36 @@ __device__ void ConveyorCreditTwoPlyImpl(const MergeLevel& level, unsigned int f
                                          unsigned int n, unsigned int roots,
                                          unsigned long long* totals) {
   CreditRoots(level, first, n, roots, totals, [](const Position& p) {
-    TwoPlySums sums;
-    TemplatedCountTwoPlyChild<Hi>(p.board, p.ep_mask, p.status, sums);
-    return sums.replies;
+    CachedTwoPlyCounts<Hi> counts;
+    TemplatedCountTwoPlyChild<Hi>(p.board, p.ep_mask, p.status, counts);
+    return counts.below.replies;
   });
 }
 
 template <bool Hi>
 __device__ void ConveyorCreditThreePlyImpl(const MergeLevel& level, unsigned int first,
                                            unsigned int n, unsigned int roots,
-                                           unsigned long long* totals) {
-  CreditRoots(level, first, n, roots, totals, [](const Position& p) {
+                                           unsigned long long* totals,
+                                           const TwoPlyCountCache& cache) {
+  CreditRoots(level, first, n, roots, totals, [&](const Position& p) {
     ConveyorCountThreePlyReplies<!Hi> sums;
+    sums.counts.cache = cache;
     TemplatedCountThreePlyRow<Hi>(p, sums);
-    return sums.below.replies;
+    FinishTwoPlyCounts(sums.counts);
+    return sums.counts.below.replies;
   });
 }
 
 __global__ void ConveyorCreditThreePlyLoKernel(MergeLevel level, unsigned int first, unsigned int n,
-                                               unsigned int roots, unsigned long long* totals) {
-  ConveyorCreditThreePlyImpl<false>(level, first, n, roots, totals);
+                                               unsigned int roots, unsigned long long* totals,
+                                               TwoPlyCountCache cache) {
+  ConveyorCreditThreePlyImpl<false>(level, first, n, roots, totals, cache);
 }
 
 __global__ void ConveyorCreditThreePlyHiKernel(MergeLevel level, unsigned int first, unsigned int n,
-                                               unsigned int roots, unsigned long long* totals) {
-  ConveyorCreditThreePlyImpl<true>(level, first, n, roots, totals);
+                                               unsigned int roots, unsigned long long* totals,
+                                               TwoPlyCountCache cache) {
+  ConveyorCreditThreePlyImpl<true>(level, first, n, roots, totals, cache);
 }
 
 __global__ void ConveyorCreditTwoPlyLoKernel(MergeLevel level, unsigned int first, unsigned int n,

@@ -4,13 +4,15 @@
 #pragma once
 
 #include "device/qualifiers.h"
+#include "kernels/layout/count_cache_layout.h"
 #include "kernels/layout/merge_layout.h"
 
 // conveyor_merge: the children of rows [first, first + n) of a level of
 // distinct positions merged into `out` where their hash is in `range`.
 // conveyor_credit: the paths of the last one, two or three plies below such
 // rows, credited to the roots of their path entries (totals: two words per
-// root, low first).
+// root, low first); the three-ply count takes its children's two-ply counts
+// from `cache` where it can.
 __global__ void ConveyorExpandMergeLoKernel(MergeLevel parents, unsigned int first, unsigned int n,
                                             MergeLevel out, HashRange range);
 __global__ void ConveyorExpandMergeHiKernel(MergeLevel parents, unsigned int first, unsigned int n,
@@ -22,6 +24,8 @@ __global__ void ConveyorCreditTwoPlyLoKernel(MergeLevel level, unsigned int firs
 __global__ void ConveyorCreditTwoPlyHiKernel(MergeLevel level, unsigned int first, unsigned int n,
                                              unsigned int roots, unsigned long long* totals);
 __global__ void ConveyorCreditThreePlyLoKernel(MergeLevel level, unsigned int first, unsigned int n,
-                                               unsigned int roots, unsigned long long* totals);
+                                               unsigned int roots, unsigned long long* totals,
+                                               TwoPlyCountCache cache);
 __global__ void ConveyorCreditThreePlyHiKernel(MergeLevel level, unsigned int first, unsigned int n,
-                                               unsigned int roots, unsigned long long* totals);
+                                               unsigned int roots, unsigned long long* totals,
+                                               TwoPlyCountCache cache);

@@ -11,7 +11,7 @@ void LaunchExpandMerge(const MergedRows& input, const MergeLevel& out, const Has
 
 // Four rows per thread: the rows' counts dwarf the block's final adds.
 void LaunchCreditRoots(const MergedRows& input, int plies, std::uint32_t roots,
-                       unsigned long long* totals) {
+                       unsigned long long* totals, const TwoPlyCountCache& cache) {
   const gpu::Dim3 grid = ConveyorGrid(LaunchGrid((std::uint64_t{input.count} + 3) / 4));
   if (plies == 1) {
     gpu::Launch(ConveyorCreditMovesKernel, grid, kConveyorBlock, *input.level, input.first,
@@ -24,5 +24,5 @@ void LaunchCreditRoots(const MergedRows& input, int plies, std::uint32_t roots,
     return;
   }
   gpu::Launch(BySide(input.white, ConveyorCreditThreePlyLoKernel, ConveyorCreditThreePlyHiKernel),
-              grid, kConveyorBlock, *input.level, input.first, input.count, roots, totals);
+              grid, kConveyorBlock, *input.level, input.first, input.count, roots, totals, cache);
 }

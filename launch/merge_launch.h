@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "kernels/layout/count_cache_layout.h"
 #include "kernels/layout/merge_layout.h"
 
 // Rows [first, first + n) of a merged level of positions whose side to
@@ -21,6 +22,7 @@ void LaunchExpandMerge(const MergedRows& input, const MergeLevel& out, const Has
 
 // The paths of `plies` plies (1 to 3) below them, credited to the roots of
 // their path entries: totals[2r] and totals[2r + 1] (low word first) for
-// root r < roots.
+// root r < roots. Three plies take the two-ply counts of the rows'
+// children from `cache` where they can, and store those they compute.
 void LaunchCreditRoots(const MergedRows& input, int plies, std::uint32_t roots,
-                       unsigned long long* totals);
+                       unsigned long long* totals, const TwoPlyCountCache& cache);

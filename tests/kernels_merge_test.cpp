@@ -1,7 +1,7 @@
 // Merging rows into a level: what counts as the same position, exact path
 // counts per root when many threads insert at once, and an overflow that is
 // reported rather than lost; crediting a level's counts to its roots in two
-// words.
+// words; the count cache's key and its exact counts whatever its size.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "device/runtime.h"
 #include "kernels/bodies/grid_stride.h"
 #include "kernels/bodies/merge_insert.h"
+#include "kernels/bodies/two_ply_cache.h"
 #include "kernels_test_support.h"
 #include "launch/merge_launch.h"
 #include "movegen/host_generator.h"
@@ -239,11 +240,95 @@ TEST_F(MergeCredit, SumsProductsPastSixtyFourBitsExactly) {
   }
   std::vector<unsigned long long> totals(4, 0);
   const MergeLevel view = level.View();
-  LaunchCreditRoots({&view, 0, n, false}, 1, 2, totals.data());
+  LaunchCreditRoots({&view, 0, n, false}, 1, 2, totals.data(), TwoPlyCountCache{});
   ASSERT_EQ(gpu::GetLastError(), gpu::kSuccess);
   EXPECT_GT(expected[0], PathCount::FromWords(1, 0));
   EXPECT_EQ(PathCountText(PathCount::FromWords(totals[1], totals[0])), PathCountText(expected[0]));
   EXPECT_EQ(PathCountText(PathCount::FromWords(totals[3], totals[2])), PathCountText(expected[1]));
+}
+
+// The cache's key is the whole position as merging identifies it: every
+// pair of positions that differ gets two keys, and a pair that differs only
+// in an en-passant state no pawn can use gets one.
+struct KeyCase {
+  const char* name;
+  const char* a;
+  const char* b;
+  bool same;
+};
+
+class CountCacheKeys : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(CountCacheKeys, TellPositionsApartExactly) {
+  const auto key = [](const char* fen) {
+    const Position p = PositionFromFen(fen);
+    return MakeCountCacheKey(p.board, p.ep_mask, p.status);
+  };
+  const CountCacheKey a = key(GetParam().a), b = key(GetParam().b);
+  const bool same =
+      std::equal(std::begin(a.quad), std::end(a.quad), std::begin(b.quad)) && a.state == b.state;
+  EXPECT_EQ(same, GetParam().same);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, CountCacheKeys,
+    ::testing::Values(KeyCase{"unusable_en_passant", "4k3/8/8/8/4P3/8/8/4K3 b - e3 0 1",
+                              "4k3/8/8/8/4P3/8/8/4K3 b - - 0 1", true},
+                      KeyCase{"usable_en_passant", "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1",
+                              "4k3/8/8/8/3pP3/8/8/4K3 b - - 0 1", false},
+                      KeyCase{"bishop_or_knight", "4k3/8/8/8/8/8/8/2B1K3 w - - 0 1",
+                              "4k3/8/8/8/8/8/8/2N1K3 w - - 0 1", false},
+                      KeyCase{"queen_or_rook", "4k3/8/8/8/8/8/8/2Q1K3 w - - 0 1",
+                              "4k3/8/8/8/8/8/8/2R1K3 w - - 0 1", false},
+                      KeyCase{"colour", "4k3/8/8/8/8/8/8/2b1K3 w - - 0 1",
+                              "4k3/8/8/8/8/8/8/2B1K3 w - - 0 1", false},
+                      KeyCase{"side_to_move", "4k3/8/8/8/8/8/8/2B1K3 w - - 0 1",
+                              "4k3/8/8/8/8/8/8/2B1K3 b - - 0 1", false},
+                      KeyCase{"castling", "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1",
+                              "4k3/8/8/8/8/8/8/R3K2R w K - 0 1", false},
+                      KeyCase{"en_passant_square", "4k3/8/8/2pPp3/8/8/8/4K3 w - c6 0 1",
+                              "4k3/8/8/2pPp3/8/8/8/4K3 w - e6 0 1", false}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+// Three plies below each child of a position rich in captures, castling
+// and promotions, each child a row of its own root, credited with a cache
+// of no entry, of one entry (every count and every writer meets in it), and
+// of 4096 entries run twice (the second finds the first's counts): each
+// root gets the host's perft of its child, exactly.
+class MergeCreditCache : public kernels_test::KernelTest {};
+
+TEST_F(MergeCreditCache, KeepsThreePlyCountsExact) {
+  const Position kiwipete =
+      PositionFromFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+  const std::vector<GeneratedChild> children = HostChildren(kiwipete);
+  const auto n = static_cast<unsigned>(children.size());
+  MergedLevel level(64);
+  std::vector<unsigned long long> expected;
+  for (unsigned r = 0; r < n; ++r) {
+    const Position& c = children[r].position;
+    level.rows[r] = CanonicalRow(c.board, c.ep_mask, c.status);
+    level.heads[r] = r;
+    level.entries[r] = {static_cast<unsigned long long>(r) << 8 | r, 1, kNoPathEntry, 0};
+    expected.push_back(HostPerft(c, 3));
+  }
+  const MergeLevel view = level.View();
+  const auto credit = [&](const TwoPlyCountCache& cache) {
+    std::vector<unsigned long long> totals(2 * n, 0);
+    LaunchCreditRoots({&view, 0, n, false}, 3, n, totals.data(), cache);
+    EXPECT_EQ(gpu::GetLastError(), gpu::kSuccess);
+    std::vector<unsigned long long> counts;
+    for (unsigned r = 0; r < n; ++r) {
+      EXPECT_EQ(totals[2 * r + 1], 0u);
+      counts.push_back(totals[2 * r]);
+    }
+    return counts;
+  };
+  EXPECT_EQ(credit(TwoPlyCountCache{}), expected);
+  std::vector<unsigned long long> one(kCountCacheEntryWords, 0);
+  EXPECT_EQ(credit({one.data(), 1}), expected);
+  std::vector<unsigned long long> many(4096 * kCountCacheEntryWords, 0);
+  EXPECT_EQ(credit({many.data(), 4096}), expected);
+  EXPECT_EQ(credit({many.data(), 4096}), expected);
 }
 
 }  // namespace

@@ -3,33 +3,82 @@
 #pragma once
 
 #include "kernels/bodies/child_callback.h"
+#include "kernels/bodies/two_ply_cache.h"
 #include "movegen/two_ply_count.h"
 
-// The two-ply count of one child, kept out of line in every build: inlined
+// Two-ply counts of the children of rows, summed in `below`: each found in
+// `cache` where it is there (`cache.entries` 0: no cache), else computed
+// and stored. One object serves all rows of a thread, so its sums run
+// across rows; only `below.replies` is kept whole, since a count found in
+// the cache adds to it alone.
+template <bool ChildWhite>
+struct CachedTwoPlyCounts {
+  TwoPlyCountCache cache{};
+  TwoPlySums below;
+  // Where prefetching pays, a child waits for the next one, so that its
+  // entry is on its way during the count before it.
+  Position waiting;
+  CountCacheKey waiting_key;
+  bool has_waiting = false;
+};
+
+template <bool White>
+__device__ __forceinline__ void CountTwoPlyCached(const Position& child, const CountCacheKey& key,
+                                                  const TwoPlyCountCache& cache, TwoPlySums& sums) {
+  unsigned long long count = 0;
+  if (FindCachedCount(cache, key, count)) {
+    sums.replies += count;
+    return;
+  }
+  const unsigned long long before = sums.replies;
+  TemplatedTwoPlyCount<White>(child, sums);
+  StoreCachedCount(cache, key, sums.replies - before);
+}
+
+// Counts the child still waiting, once its rows have no more.
+template <bool White>
+__device__ __forceinline__ void FinishTwoPlyCounts(CachedTwoPlyCounts<White>& counts) {
+  if (!counts.has_waiting) return;
+  counts.has_waiting = false;
+  CountTwoPlyCached<White>(counts.waiting, counts.waiting_key, counts.cache, counts.below);
+}
+
+// The two-ply count of one child. Kept out of line in every build: inlined
 // into each of the enumeration's call sites in every status of the row, it
 // would multiply the generator's code by itself.
 template <bool White>
 __device__ VARNOCK_NOINLINE void TemplatedCountTwoPlyChild(const Board& child,
                                                            unsigned long long child_ep,
                                                            unsigned char status,
-                                                           TwoPlySums& sums) {
-  TemplatedTwoPlyCount<White>(Position{child, child_ep, status}, sums);
+                                                           CachedTwoPlyCounts<White>& counts) {
+  const Position position{child, child_ep, status};
+  if (counts.cache.entries == 0) return TemplatedTwoPlyCount<White>(position, counts.below);
+  const CountCacheKey key = MakeCountCacheKey(child, child_ep, status);
+  if constexpr (kPrefetchPays) {
+    PrefetchForRead(CountCacheEntry(counts.cache, key), kCountCacheEntryWords * 8);
+    FinishTwoPlyCounts(counts);
+    counts.waiting = position;
+    counts.waiting_key = key;
+    counts.has_waiting = true;
+  } else {
+    CountTwoPlyCached<White>(position, key, counts.cache, counts.below);
+  }
 }
 
-// Sends every child of a row on to the two-ply count; one object serves all
-// rows of a thread, so its sums run across rows.
+// Sends every child of a row on to the two-ply count.
 template <bool ChildWhite>
 struct ConveyorCountThreePlyReplies : ForwardingCallback<ConveyorCountThreePlyReplies<ChildWhite>> {
-  TwoPlySums below;
+  CachedTwoPlyCounts<ChildWhite> counts;
 
   template <BoardStatus S>
   __device__ __forceinline__ void Add(const Board& child, unsigned long long child_ep) {
-    TemplatedCountTwoPlyChild<ChildWhite>(child, child_ep, TemplatedStatusByte<S>(), below);
+    TemplatedCountTwoPlyChild<ChildWhite>(child, child_ep, TemplatedStatusByte<S>(), counts);
   }
 };
 
 // The paths three plies below one row whose side to move is White, added
-// to `sums.below.replies`; compiled once per quarter of the statuses, in
+// to `sums.counts.below.replies` (the last child's once FinishTwoPlyCounts
+// has run); compiled once per quarter of the statuses, in
 // the modules varnock_quarter_instances generates.
 template <bool White, bool EnPassant>
 __device__ VARNOCK_SHARED_BODY void TemplatedCountThreePlyRowQuarter(

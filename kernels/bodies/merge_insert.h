@@ -7,14 +7,14 @@
 #include "kernels/layout/merge_layout.h"
 #include "kernels/layout/ramp_bits.h"
 
-// The row of a position as merging identifies it. The en-passant state is
+// The en-passant state of a position as merging identifies it. It is
 // kept only where a pawn of the side to move stands beside the pawn that
 // just advanced two squares, the only case in which the generator can
 // produce an en-passant capture: otherwise two positions that differ in it
 // alone have the same moves and the same subtree.
-__host__ __device__ __forceinline__ RampBits CanonicalRow(const Board& board,
-                                                          unsigned long long ep_mask,
-                                                          unsigned char status) {
+__host__ __device__ __forceinline__ void CanonicalEnPassant(const Board& board,
+                                                            unsigned long long& ep_mask,
+                                                            unsigned char& status) {
   constexpr unsigned long long kFileH = 0x0101010101010101ULL;  // bit 0 is h1
   constexpr unsigned long long kFileA = 0x8080808080808080ULL;
   if ((status & status_bits::kHasEnPassantPawn) != 0) {
@@ -25,6 +25,13 @@ __host__ __device__ __forceinline__ RampBits CanonicalRow(const Board& board,
       status = static_cast<unsigned char>(status & ~status_bits::kHasEnPassantPawn);
   }
   if ((status & status_bits::kHasEnPassantPawn) == 0) ep_mask = 0;
+}
+
+// The row of a position as merging identifies it.
+__host__ __device__ __forceinline__ RampBits CanonicalRow(const Board& board,
+                                                          unsigned long long ep_mask,
+                                                          unsigned char status) {
+  CanonicalEnPassant(board, ep_mask, status);
   return TemplatedPackRamp(board, ep_mask, status);
 }
 
@@ -37,15 +44,20 @@ __host__ __device__ __forceinline__ unsigned long long MixBits(unsigned long lon
   return x ^ (x >> 33);
 }
 
+// Folds n words into `hash`; MixBits finishes it.
+__host__ __device__ __forceinline__ unsigned long long FoldWords(unsigned long long hash,
+                                                                 const Bitboard* words, int n) {
+  for (int k = 0; k < n; ++k) {
+    hash = (hash ^ words[k]) * 0x9E3779B97F4A7C15ULL;
+    hash ^= hash >> 32;
+  }
+  return hash;
+}
+
 // A 64-bit hash of every byte of the row. It routes and places a row; it
 // never decides that two positions are the same.
 __host__ __device__ __forceinline__ unsigned long long RowHash(const RampBits& row) {
-  unsigned long long hash = row.status;
-  for (const Bitboard word : row.pieces) {
-    hash = (hash ^ word) * 0x9E3779B97F4A7C15ULL;
-    hash ^= hash >> 32;
-  }
-  return MixBits(hash ^ row.ep_mask);
+  return MixBits(FoldWords(row.status, row.pieces, 12) ^ row.ep_mask);
 }
 
 __device__ __forceinline__ bool InHashRange(unsigned long long hash, const HashRange& range) {
