@@ -138,7 +138,7 @@ std::string CheckpointText(const Checkpoint& checkpoint) {
   const auto line = [&text](const std::string& name, const std::string& value) {
     text.append(name).append(" ").append(value).append("\n");
   };
-  line("varnock-perft", "checkpoint 1");
+  line("varnock-perft", "checkpoint 2");
   line("fen", checkpoint.count.fen);
   line("moves", checkpoint.count.moves);
   line("depth", std::to_string(checkpoint.count.depth));
@@ -171,7 +171,9 @@ Checkpoint ParseCheckpoint(const std::string& text, const std::string& path) {
     throw Damaged(path, "its checksum does not match its contents");
 
   LineReader lines(body, path);
-  if (lines.Value("varnock-perft") != "checkpoint 1")
+  // Version 1 cut merged counts into units by another hash: its units are
+  // not this version's.
+  if (lines.Value("varnock-perft") != "checkpoint 2")
     throw Damaged(path, "it is not a varnock-perft checkpoint of this version");
   Checkpoint checkpoint;
   checkpoint.count.fen = lines.Value("fen");

@@ -76,6 +76,17 @@ TEST(Checkpoint, DamageIsRefused) {
             "it to count from the start");
 }
 
+// A file of the first version, whole and sealed, is refused: its merged
+// units were cut by another hash, so its counts are not this version's units.
+TEST(Checkpoint, AnOlderVersionIsRefused) {
+  std::string body = CheckpointText(Sample());
+  body = body.substr(0, body.rfind("checksum"));
+  body.replace(body.find("checkpoint 2"), 12, "checkpoint 1");
+  EXPECT_EQ(ErrorOf([&] { ParseCheckpoint(SealCheckpointText(body), "f"); }),
+            "checkpoint f is damaged (it is not a varnock-perft checkpoint of this version): "
+            "remove it to count from the start");
+}
+
 // Whole files whose contents make no sense are refused too.
 TEST(Checkpoint, ContentsThatDoNotFitAreRefused) {
   Checkpoint beyond = Sample();
