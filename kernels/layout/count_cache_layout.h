@@ -13,4 +13,5 @@ struct TwoPlyCountCache {
 
 // A 64-byte line per entry: a sequence word, the position's four
 // quad-bitboard words, its status, en-passant square and count, two unused.
+// A zeroed entry matches no position: every position has its kings.
 inline constexpr unsigned long long kCountCacheEntryWords = 8;
