@@ -16,31 +16,33 @@ struct CachedTwoPlyCounts {
   TwoPlyCountCache cache{};
   TwoPlySums below;
   // Where prefetching pays, a child waits for the next one, so that its
-  // entry is on its way during the count before it.
+  // entry is on its way during the count before it; `waiting_entry` is
+  // null when no child waits.
   Position waiting;
   CountCacheKey waiting_key;
-  bool has_waiting = false;
+  unsigned long long* waiting_entry = nullptr;
 };
 
+// `entry`: the cache entry of `key`'s slot.
 template <bool White>
 __device__ __forceinline__ void CountTwoPlyCached(const Position& child, const CountCacheKey& key,
-                                                  const TwoPlyCountCache& cache, TwoPlySums& sums) {
+                                                  unsigned long long* entry, TwoPlySums& sums) {
   unsigned long long count = 0;
-  if (FindCachedCount(cache, key, count)) {
+  if (FindCachedCount(entry, key, count)) {
     sums.replies += count;
     return;
   }
   const unsigned long long before = sums.replies;
   TemplatedTwoPlyCount<White>(child, sums);
-  StoreCachedCount(cache, key, sums.replies - before);
+  StoreCachedCount(entry, key, sums.replies - before);
 }
 
 // Counts the child still waiting, once its rows have no more.
 template <bool White>
 __device__ __forceinline__ void FinishTwoPlyCounts(CachedTwoPlyCounts<White>& counts) {
-  if (!counts.has_waiting) return;
-  counts.has_waiting = false;
-  CountTwoPlyCached<White>(counts.waiting, counts.waiting_key, counts.cache, counts.below);
+  if (counts.waiting_entry == nullptr) return;
+  CountTwoPlyCached<White>(counts.waiting, counts.waiting_key, counts.waiting_entry, counts.below);
+  counts.waiting_entry = nullptr;
 }
 
 // The two-ply count of one child. Kept out of line in every build: inlined
@@ -54,14 +56,15 @@ __device__ VARNOCK_NOINLINE void TemplatedCountTwoPlyChild(const Board& child,
   const Position position{child, child_ep, status};
   if (counts.cache.entries == 0) return TemplatedTwoPlyCount<White>(position, counts.below);
   const CountCacheKey key = MakeCountCacheKey(child, child_ep, status);
+  unsigned long long* const entry = CountCacheEntry(counts.cache, key);
   if constexpr (kPrefetchPays) {
-    PrefetchForRead(CountCacheEntry(counts.cache, key), kCountCacheEntryWords * 8);
+    PrefetchForRead(entry, kCountCacheEntryWords * 8);
     FinishTwoPlyCounts(counts);
     counts.waiting = position;
     counts.waiting_key = key;
-    counts.has_waiting = true;
+    counts.waiting_entry = entry;
   } else {
-    CountTwoPlyCached<White>(position, key, counts.cache, counts.below);
+    CountTwoPlyCached<White>(position, key, entry, counts.below);
   }
 }
 

@@ -48,14 +48,13 @@ __device__ __forceinline__ unsigned long long* CountCacheEntry(const TwoPlyCount
   return cache.words + (CountCacheHash(key) & (cache.entries - 1)) * kCountCacheEntryWords;
 }
 
-// Each entry is a sequence lock: a reader trusts what it read only when
+// Each entry (of `key`'s slot) is a sequence lock: a reader trusts what it read only when
 // the sequence word was even and unchanged around its reads, so it never
 // takes one writer's key with another's count.
-__device__ __forceinline__ bool FindCachedCount(const TwoPlyCountCache& cache,
+__device__ __forceinline__ bool FindCachedCount(const unsigned long long* entry,
                                                 const CountCacheKey& key,
                                                 unsigned long long& count) {
   using namespace count_cache_word;
-  const unsigned long long* entry = CountCacheEntry(cache, key);
   const unsigned long long before = AtomicLoadAcquire(&entry[kSequence]);
   if (before % 2 != 0) return false;
   unsigned long long words[5];
@@ -71,11 +70,10 @@ __device__ __forceinline__ bool FindCachedCount(const TwoPlyCountCache& cache,
 
 // Stores the count unless another writer holds the entry: a cache may
 // forget, never mislead.
-__device__ __forceinline__ void StoreCachedCount(const TwoPlyCountCache& cache,
+__device__ __forceinline__ void StoreCachedCount(unsigned long long* entry,
                                                  const CountCacheKey& key,
                                                  unsigned long long count) {
   using namespace count_cache_word;
-  unsigned long long* entry = CountCacheEntry(cache, key);
   const unsigned long long sequence = AtomicLoadRelaxed(&entry[kSequence]);
   if (sequence % 2 != 0 || atomicCAS(&entry[kSequence], sequence, sequence + 1) != sequence) return;
   FenceRelease();
