@@ -72,7 +72,7 @@ __device__ void ConveyorCreditThreePlyImpl(const MergeLevel& level, unsigned int
   CreditRoots(level, first, n, roots, totals, [&](const Position& p) {
     ConveyorCountThreePlyReplies<!Hi> sums;
     sums.counts.cache = cache;
-    TemplatedCountThreePlyRow<Hi>(p, sums);
+    TemplatedVisitChildren<Hi>(p, sums);
     FinishTwoPlyCounts(sums.counts);
     return sums.counts.below.replies;
   });

@@ -9,7 +9,7 @@ template <bool Hi>
 __device__ void ConveyorExpandMergeImpl(const MergeLevel& parents, unsigned int first,
                                         unsigned int n, const MergeLevel& out,
                                         const HashRange& range) {
-  TemplatedMergeEmit emit{{}, parents, out, range};
+  TemplatedMergeEmit emit(parents, out, range);
   const unsigned long long wanted = ChildRangeBits(range);
   unsigned long long done = 0;
   ForEachGridIndex(n, [&](unsigned int i) {
@@ -21,7 +21,7 @@ __device__ void ConveyorExpandMergeImpl(const MergeLevel& parents, unsigned int 
     if ((parents.child_ranges[first + i] & wanted) == 0) return;
     emit.parent_entries = parents.heads[first + i];
     emit.child_ranges = 0;
-    TemplatedMergeEmitChildren<Hi>(TemplatedUnpackRamp(parents.rows[first + i]), emit);
+    TemplatedVisitChildren<Hi>(TemplatedUnpackRamp(parents.rows[first + i]), emit);
     parents.child_ranges[first + i] = emit.child_ranges;
   });
   AddToCounter(&out.counters[kMergeChildrenRouted], emit.routed);

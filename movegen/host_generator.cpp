@@ -1,17 +1,33 @@
 #include "movegen/host_generator.h"
 
-#include "movegen/host_instances.h"
+#include "movegen/child_visitor.h"
 #include "movegen/two_ply_count.h"
 
 namespace {
 
+// Records every child with its kind.
+class ChildRecorder final : public ChildVisitor {
+ public:
+  explicit ChildRecorder(std::vector<GeneratedChild>& children) : children_(children) {}
+
+  void Visit(const Board& child, unsigned long long child_ep, unsigned char status,
+             MoveKind kind) override {
+    children_.push_back({Position{child, child_ep, status}, kind});
+  }
+
+ private:
+  std::vector<GeneratedChild>& children_;
+};
+
+// Hands the position to the enumeration of its quarter, once the switch
+// has a case for its status byte.
 struct ChildrenVisit {
   const Position& position;
-  std::vector<GeneratedChild>& children;
+  ChildRecorder& recorder;
 
   template <BoardStatus S>
   void Run() {
-    HostChildrenOf<S>(position.board, position.ep_mask, children);
+    TemplatedVisitChildrenQuarter<S.WhiteToMove, S.HasEnPassantPawn>(position, recorder);
   }
 };
 
@@ -19,7 +35,8 @@ struct ChildrenVisit {
 
 std::vector<GeneratedChild> HostChildren(const Position& position, StatusSwitch via) {
   std::vector<GeneratedChild> children;
-  ChildrenVisit visit{position, children};
+  ChildRecorder recorder(children);
+  ChildrenVisit visit{position, recorder};
   switch (via) {
     case StatusSwitch::Side: TemplatedStatusSwitchAny(position.status, visit); break;
     case StatusSwitch::Lower32: TemplatedStatusSwitchLower32(position.status, visit); break;

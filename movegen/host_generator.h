@@ -1,8 +1,7 @@
 // The move generator compiled once for host callers: host perft, the tests
-// and the benchmarks. Every (status, callback) specialisation behind these
-// functions is compiled in host_generator.cpp and the host_instances files
-// the build generates, so a caller
-// compiles in seconds and links them.
+// and the benchmarks. The specialisations behind these functions are the
+// shared bodies the build compiles once (the child visitor's, the count's
+// and the two-ply count's), so a caller compiles in seconds and links them.
 #pragma once
 
 #include <vector>

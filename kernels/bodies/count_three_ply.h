@@ -2,8 +2,8 @@
 // is counted two plies deep where the generator built it.
 #pragma once
 
-#include "kernels/bodies/child_callback.h"
 #include "kernels/bodies/two_ply_cache.h"
+#include "movegen/child_visitor.h"
 #include "movegen/two_ply_count.h"
 
 // Two-ply counts of the children of rows, summed in `below`: each found in
@@ -45,14 +45,12 @@ __device__ __forceinline__ void FinishTwoPlyCounts(CachedTwoPlyCounts<White>& co
   counts.waiting_entry = nullptr;
 }
 
-// The two-ply count of one child. Kept out of line in every build: inlined
-// into each of the enumeration's call sites in every status of the row, it
-// would multiply the generator's code by itself.
+// The two-ply count of one child.
 template <bool White>
-__device__ VARNOCK_NOINLINE void TemplatedCountTwoPlyChild(const Board& child,
-                                                           unsigned long long child_ep,
-                                                           unsigned char status,
-                                                           CachedTwoPlyCounts<White>& counts) {
+__device__ __forceinline__ void TemplatedCountTwoPlyChild(const Board& child,
+                                                          unsigned long long child_ep,
+                                                          unsigned char status,
+                                                          CachedTwoPlyCounts<White>& counts) {
   const Position position{child, child_ep, status};
   if (counts.cache.entries == 0) return TemplatedTwoPlyCount<White>(position, counts.below);
   const CountCacheKey key = MakeCountCacheKey(child, child_ep, status);
@@ -68,36 +66,16 @@ __device__ VARNOCK_NOINLINE void TemplatedCountTwoPlyChild(const Board& child,
   }
 }
 
-// Sends every child of a row on to the two-ply count.
+// Counts every child of the rows it visits two plies deep: the paths three
+// plies below a row whose children have ChildWhite to move, added to
+// `counts.below.replies` (the last child's once FinishTwoPlyCounts has run).
 template <bool ChildWhite>
-struct ConveyorCountThreePlyReplies : ForwardingCallback<ConveyorCountThreePlyReplies<ChildWhite>> {
+class ConveyorCountThreePlyReplies final : public ChildVisitor {
+ public:
   CachedTwoPlyCounts<ChildWhite> counts;
 
-  template <BoardStatus S>
-  __device__ __forceinline__ void Add(const Board& child, unsigned long long child_ep) {
-    TemplatedCountTwoPlyChild<ChildWhite>(child, child_ep, TemplatedStatusByte<S>(), counts);
+  __device__ void Visit(const Board& child, unsigned long long child_ep, unsigned char status,
+                        MoveKind) override {
+    TemplatedCountTwoPlyChild<ChildWhite>(child, child_ep, status, counts);
   }
 };
-
-// The paths three plies below one row whose side to move is White, added
-// to `sums.counts.below.replies` (the last child's once FinishTwoPlyCounts
-// has run); compiled once per quarter of the statuses, in
-// the modules varnock_quarter_instances generates.
-template <bool White, bool EnPassant>
-__device__ VARNOCK_SHARED_BODY void TemplatedCountThreePlyRowQuarter(
-    const Position& p, ConveyorCountThreePlyReplies<!White>& sums) {
-  TemplatedRampDispatchForEachQuarter<White, EnPassant>(p.status, p.board, p.ep_mask, sums);
-}
-
-#define VARNOCK_COUNT_THREE_PLY_INSTANCE_AS(kind, white, ep)        \
-  kind __device__ void TemplatedCountThreePlyRowQuarter<white, ep>( \
-      const Position&, ConveyorCountThreePlyReplies<!(white)>&);
-VARNOCK_FOR_EACH_QUARTER(VARNOCK_COUNT_THREE_PLY_INSTANCE_AS, extern template)
-
-template <bool White>
-__device__ __forceinline__ void TemplatedCountThreePlyRow(
-    const Position& p, ConveyorCountThreePlyReplies<!White>& sums) {
-  WithEnPassantFlag(p.status, [&](auto ep) {
-    TemplatedCountThreePlyRowQuarter<White, decltype(ep)::value>(p, sums);
-  });
-}
