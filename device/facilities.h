@@ -21,33 +21,34 @@
 #if defined(__CUDACC__)
 #include <cuda/atomic>
 
+// A word that several threads read and write at once.
+__device__ __forceinline__ cuda::atomic_ref<unsigned long long, cuda::thread_scope_device> WordRef(
+    const unsigned long long* address) {
+  return cuda::atomic_ref<unsigned long long, cuda::thread_scope_device>(
+      *const_cast<unsigned long long*>(address));
+}
+
 // A load that sees a value AtomicStoreRelease stored also sees every write
 // the storing thread made before it.
 __device__ __forceinline__ unsigned long long AtomicLoadAcquire(
     const unsigned long long* address) {
-  return cuda::atomic_ref<unsigned long long, cuda::thread_scope_device>(
-             *const_cast<unsigned long long*>(address))
-      .load(cuda::memory_order_acquire);
+  return WordRef(address).load(cuda::memory_order_acquire);
 }
 
 __device__ __forceinline__ void AtomicStoreRelease(unsigned long long* address,
                                                    unsigned long long value) {
-  cuda::atomic_ref<unsigned long long, cuda::thread_scope_device>(*address).store(
-      value, cuda::memory_order_release);
+  WordRef(address).store(value, cuda::memory_order_release);
 }
 
 // Words that are read and written whole by several threads at once, with
 // their order set by the fences below (a sequence lock's data words).
 __device__ __forceinline__ unsigned long long AtomicLoadRelaxed(const unsigned long long* address) {
-  return cuda::atomic_ref<unsigned long long, cuda::thread_scope_device>(
-             *const_cast<unsigned long long*>(address))
-      .load(cuda::memory_order_relaxed);
+  return WordRef(address).load(cuda::memory_order_relaxed);
 }
 
 __device__ __forceinline__ void AtomicStoreRelaxed(unsigned long long* address,
                                                    unsigned long long value) {
-  cuda::atomic_ref<unsigned long long, cuda::thread_scope_device>(*address).store(
-      value, cuda::memory_order_relaxed);
+  WordRef(address).store(value, cuda::memory_order_relaxed);
 }
 
 __device__ __forceinline__ void FenceAcquire() {

@@ -69,26 +69,29 @@ inline unsigned long long atomicExch(unsigned long long* address, unsigned long 
   return std::atomic_ref<unsigned long long>(*address).exchange(value, std::memory_order_acq_rel);
 }
 
+// A word that several threads read and write at once.
+inline std::atomic_ref<unsigned long long> WordRef(const unsigned long long* address) {
+  return std::atomic_ref<unsigned long long>(*const_cast<unsigned long long*>(address));
+}
+
 // The hand-over load and store that device/facilities.h gives kernels under
 // nvcc.
 inline unsigned long long AtomicLoadAcquire(const unsigned long long* address) {
-  return std::atomic_ref<unsigned long long>(*const_cast<unsigned long long*>(address))
-      .load(std::memory_order_acquire);
+  return WordRef(address).load(std::memory_order_acquire);
 }
 
 inline void AtomicStoreRelease(unsigned long long* address, unsigned long long value) {
-  std::atomic_ref<unsigned long long>(*address).store(value, std::memory_order_release);
+  WordRef(address).store(value, std::memory_order_release);
 }
 
 // Words that are read and written whole by several threads at once, with
 // their order set by the fences below (a sequence lock's data words).
 inline unsigned long long AtomicLoadRelaxed(const unsigned long long* address) {
-  return std::atomic_ref<unsigned long long>(*const_cast<unsigned long long*>(address))
-      .load(std::memory_order_relaxed);
+  return WordRef(address).load(std::memory_order_relaxed);
 }
 
 inline void AtomicStoreRelaxed(unsigned long long* address, unsigned long long value) {
-  std::atomic_ref<unsigned long long>(*address).store(value, std::memory_order_relaxed);
+  WordRef(address).store(value, std::memory_order_relaxed);
 }
 
 inline void FenceAcquire() { std::atomic_thread_fence(std::memory_order_acquire); }
