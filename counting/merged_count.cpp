@@ -36,7 +36,7 @@ std::uint64_t StoredLevels(int max_depth) {
 // and what the levels can spare, and no more than the count is likely to
 // use (the positions two plies above the leaves grow about tenfold a ply;
 // 2^24 entries, 1 GiB, at depth 9 of the start position find 58% of its
-// 250 million children's counts, near the 65% that repeat). None below
+// 280 million children's counts, near the 65% that repeat). None below
 // kMinCountCacheEntries: a count that small gains nothing from it.
 std::uint64_t CountCacheEntries(std::uint64_t spare_bytes, std::uint64_t budget_bytes,
                                 int max_depth) {

@@ -58,9 +58,9 @@ __device__ void ConveyorCreditTwoPlyImpl(const MergeLevel& level, unsigned int f
                                          unsigned int n, unsigned int roots,
                                          unsigned long long* totals) {
   CreditRoots(level, first, n, roots, totals, [](const Position& p) {
-    CachedTwoPlyCounts<Hi> counts;
-    TemplatedCountTwoPlyChild<Hi>(p.board, p.ep_mask, p.status, counts);
-    return counts.below.replies;
+    TwoPlySums sums;
+    TemplatedTwoPlyCount<Hi>(p, sums);
+    return sums.replies;
   });
 }
 
@@ -71,10 +71,10 @@ __device__ void ConveyorCreditThreePlyImpl(const MergeLevel& level, unsigned int
                                            const TwoPlyCountCache& cache) {
   CreditRoots(level, first, n, roots, totals, [&](const Position& p) {
     ConveyorCountThreePlyReplies<!Hi> sums;
-    sums.counts.cache = cache;
+    sums.cache = cache;
     TemplatedVisitChildren<Hi>(p, sums);
-    FinishTwoPlyCounts(sums.counts);
-    return sums.counts.below.replies;
+    sums.Finish();
+    return sums.below.replies;
   });
 }
 
