@@ -86,6 +86,11 @@ __device__ __forceinline__ void TemplatedStatusSwitchAny(unsigned char status, V
 
 #undef VARNOCK_VISIT_CASE
 
+// The visits below keep each status's specialisation out of line, one
+// function per status: a switch that inlined all of them would be one huge
+// function, which the optimiser takes a third longer to compile, and the
+// call is made once per position.
+
 // Visit that enumerates one position with the status's specialisation.
 template <class CB>
 struct TemplatedForEachVisit {
@@ -94,7 +99,7 @@ struct TemplatedForEachVisit {
   CB& cb;
 
   template <BoardStatus S>
-  __device__ __forceinline__ void Run() {
+  __device__ VARNOCK_NOINLINE void Run() {
     TemplatedLocalForEach<S, CB>(b, ep_mask, cb);
   }
 };
@@ -108,7 +113,7 @@ struct TemplatedReplyCountVisit {
   Sink& sink;
 
   template <BoardStatus S>
-  __device__ __forceinline__ void Run() {
+  __device__ VARNOCK_NOINLINE void Run() {
     TemplatedLocalForEachReplyCount<S, Sink>(b, ep_mask, sink);
   }
 };
