@@ -3,8 +3,11 @@
 #pragma once
 
 // BMI2's PDEP. MSVC never defines __BMI2__, but its /arch:AVX2 defines
-// __AVX2__, and every processor with AVX2 has BMI2.
-#if defined(__BMI2__) || (defined(_MSC_VER) && defined(__AVX2__))
+// __AVX2__, and every processor with AVX2 has BMI2. AMD's Zen and Zen 2
+// run PDEP in microcode, at tens of cycles per bit of the mask: a build
+// tuned for them takes the loop.
+#if (defined(__BMI2__) && !defined(__znver1__) && !defined(__znver2__)) || \
+    (defined(_MSC_VER) && defined(__AVX2__))
 #define VARNOCK_HOST_PDEP 1
 #else
 #define VARNOCK_HOST_PDEP 0
