@@ -1,5 +1,6 @@
 // The stand-in's DepositBits and ScatterOr: the host processor's own
-// instruction where the build targets one, the loop otherwise.
+// instruction where the build targets one that runs it fast, the loop
+// otherwise.
 #pragma once
 
 // BMI2's PDEP. MSVC never defines __BMI2__, but its /arch:AVX2 defines
