@@ -64,6 +64,14 @@ class TemplatedSiblingReplies {
 
     const Bitboard movable = EnemyOrEmpty<W>(parent);
     base_ = TemplatedKnightMoveCountFromSet(knights_, movable);
+    // The replying pawns' moves read only the pawns and the squares they may
+    // take on or step through; a move that touches none keeps them.
+    const Bitboard pawns = Pawns<W>(parent);
+    const Bitboard stepped = Pawn_Forward<W>(pawns);
+    pawnSquares_ =
+        pawns | stepped | Pawn_AttackLeft<W>(pawns) | Pawn_AttackRight<W>(pawns) |
+        Pawn_Forward<W>(stepped & Pawn_Forward<W>(generator_squares::kDoubleStepRank<W>));
+    pawnMoves_ = PawnMoveCount(parent, movable, pinHV_, pinD12_);
     for (unsigned& t : touch_) t = 0;
     // Whether the enemy attacks each asked square as the position stands. A
     // move changes that only when one of its squares is in the square's line
@@ -184,11 +192,11 @@ class TemplatedSiblingReplies {
           diagonal_[i] ? Lookup::Bishop(square_[i], occupied) : Lookup::Rook(square_[i], occupied);
       count += TemplatedCudaPopcount64(attacks & movable & limit_[i]) - moves_[i];
     }
-    // Pins are rare: without them the pawn sets need no pruning.
-    if (pinHV_ | pinD12_)
-      count += PawnCount(child, child_ep, doubleAdvance, movable, pinHV_, pinD12_);
-    else
-      count += PawnCount(child, child_ep, doubleAdvance, movable, 0, 0);
+    count +=
+        (from | to) & pawnSquares_ ? PawnMoveCount(child, movable, pinHV_, pinD12_) : pawnMoves_;
+    if (doubleAdvance)
+      count += TemplatedLocalEnPassantCount<S.ChildAfterDoubleStep()>(child, child_ep, ~0ULL,
+                                                                      pinHV_, pinD12_);
 
     // The enemy's attacks on the squares the king may step to or cross,
     // asked again only where the move may have changed them.
@@ -222,18 +230,14 @@ class TemplatedSiblingReplies {
            (Lookup::Rook(square, b.Occupied) & EnemyRookQueen<W>(b));
   }
 
-  // Pawn moves, en-passant captures after a double advance included.
-  __device__ __forceinline__ static unsigned long long PawnCount(const Board& child,
-                                                                 Bitboard child_ep,
-                                                                 bool doubleAdvance,
-                                                                 Bitboard movable, Bitboard pinHV,
-                                                                 Bitboard pinD12) {
-    unsigned long long count =
-        TemplatedLocalPawnMoveCount<Reply>(child, ~0ULL, movable, pinHV, pinD12);
-    if (doubleAdvance)
-      count += TemplatedLocalEnPassantCount<S.ChildAfterDoubleStep()>(child, child_ep, ~0ULL, pinHV,
-                                                                      pinD12);
-    return count;
+  // Pawn moves but the en-passant captures. Pins are rare: without them
+  // the pawn sets need no pruning.
+  __device__ __forceinline__ static unsigned long long PawnMoveCount(const Board& b,
+                                                                     Bitboard movable,
+                                                                     Bitboard pinHV,
+                                                                     Bitboard pinD12) {
+    if (pinHV | pinD12) return TemplatedLocalPawnMoveCount<Reply>(b, ~0ULL, movable, pinHV, pinD12);
+    return TemplatedLocalPawnMoveCount<Reply>(b, ~0ULL, movable, 0, 0);
   }
 
   const Board& parent_;
@@ -241,8 +245,8 @@ class TemplatedSiblingReplies {
   bool castles_ = false;  // a castling passes every test but the attacks
   Bitboard kingSquare_ = 0, king_ = 0, kingLines_ = 0, kingZone_ = 0, watched_ = 0;
   Bitboard steps_ = 0, asked_ = 0, askedBanned_ = 0, pinHV_ = 0, pinD12_ = 0, knights_ = 0;
-  Bitboard sliderSquares_ = 0;
-  unsigned long long base_ = 0;
+  Bitboard sliderSquares_ = 0, pawnSquares_ = 0;
+  unsigned long long base_ = 0, pawnMoves_ = 0;
   int sliders_ = 0;
   unsigned char square_[kMaxSliders] = {};
   bool diagonal_[kMaxSliders] = {};
