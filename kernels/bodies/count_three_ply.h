@@ -27,23 +27,33 @@ class ConveyorCountThreePlyReplies final : public ChildVisitor {
     unsigned long long* const entry = CountCacheEntry(cache, key);
     if constexpr (kPrefetchPays) {
       PrefetchForRead(entry, kCountCacheEntryWords * 8);
-      Finish();
-      waiting_ = position;
-      waiting_key_ = key;
-      waiting_entry_ = entry;
+      CountWaiting(oldest_);
+      waiting_[oldest_] = position;
+      waiting_key_[oldest_] = key;
+      waiting_entry_[oldest_] = entry;
+      oldest_ = (oldest_ + 1) % kWaiting;
     } else {
       Count(position, key, entry);
     }
   }
 
-  // Counts the child still waiting, once its rows have no more.
+  // Counts the children still waiting, once their rows have no more.
   __device__ __forceinline__ void Finish() {
-    if (waiting_entry_ == nullptr) return;
-    Count(waiting_, waiting_key_, waiting_entry_);
-    waiting_entry_ = nullptr;
+    for (int k = 0; k < kWaiting; ++k) CountWaiting((oldest_ + k) % kWaiting);
   }
 
  private:
+  // Where prefetching pays, a child waits for the next few, so that its
+  // entry is on its way while they are keyed, found or counted: children
+  // whose counts are found follow each other faster than memory answers.
+  static constexpr int kWaiting = kPrefetchPays ? 4 : 1;
+
+  __device__ __forceinline__ void CountWaiting(int slot) {
+    if (waiting_entry_[slot] == nullptr) return;
+    Count(waiting_[slot], waiting_key_[slot], waiting_entry_[slot]);
+    waiting_entry_[slot] = nullptr;
+  }
+
   // `entry`: the cache entry of `key`'s slot.
   __device__ __forceinline__ void Count(const Position& child, const CountCacheKey& key,
                                         unsigned long long* entry) {
@@ -57,10 +67,10 @@ class ConveyorCountThreePlyReplies final : public ChildVisitor {
     StoreCachedCount(entry, key, below.replies - before);
   }
 
-  // Where prefetching pays, a child waits for the next one, so that its
-  // entry is on its way during the count before it; `waiting_entry_` is
-  // null when no child waits.
-  Position waiting_;
-  CountCacheKey waiting_key_;
-  unsigned long long* waiting_entry_ = nullptr;
+  // The waiting children, the oldest in slot `oldest_`; an entry pointer
+  // is null where no child waits.
+  Position waiting_[kWaiting];
+  CountCacheKey waiting_key_[kWaiting];
+  unsigned long long* waiting_entry_[kWaiting] = {};
+  int oldest_ = 0;
 };
