@@ -67,10 +67,9 @@ class TemplatedSiblingReplies {
     // The replying pawns' moves read only the pawns and the squares they may
     // take on or step through; a move that touches none keeps them.
     const Bitboard pawns = Pawns<W>(parent);
-    const Bitboard stepped = Pawn_Forward<W>(pawns);
-    pawnSquares_ =
-        pawns | stepped | Pawn_AttackLeft<W>(pawns) | Pawn_AttackRight<W>(pawns) |
-        Pawn_Forward<W>(stepped & Pawn_Forward<W>(generator_squares::kDoubleStepRank<W>));
+    pawnSquares_ = pawns | Pawn_Forward<W>(pawns) | Pawn_AttackLeft<W>(pawns) |
+                   Pawn_AttackRight<W>(pawns) |
+                   Pawn_Forward2<W>(pawns & generator_squares::kDoubleStepRank<W>);
     pawnMoves_ = PawnMoveCount(parent, movable, pinHV_, pinD12_);
     for (unsigned& t : touch_) t = 0;
     // Whether the enemy attacks each asked square as the position stands. A
