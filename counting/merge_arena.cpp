@@ -17,13 +17,15 @@ PlacedLevel MergeArena::Place(std::uint64_t begin, std::uint64_t rows,
   unsigned long long* base = words_.data() + Aligned(begin);
   unsigned long long* heads = base + rows * kRowWords;
   unsigned long long* child_ranges = heads + rows;
+  unsigned long long* order = child_ranges + rows;
   unsigned long long* entry_words =
-      words_.data() + Aligned(static_cast<std::uint64_t>(child_ranges + rows - words_.data()));
+      words_.data() + Aligned(static_cast<std::uint64_t>(order + (rows + 1) / 2 - words_.data()));
   unsigned long long* row_slots = entry_words + entries * kEntryWords;
   unsigned long long* entry_slots = row_slots + 2 * rows;
   const MergeLevel level{reinterpret_cast<RampBits*>(base),
                          heads,
                          child_ranges,
+                         reinterpret_cast<unsigned int*>(order),
                          static_cast<unsigned int>(rows),
                          reinterpret_cast<PathEntry*>(entry_words),
                          static_cast<unsigned int>(entries),

@@ -12,10 +12,12 @@
 namespace merge_arena {
 
 // Words (8 bytes each) per row and per path entry: the row, its list head,
-// its child ranges and two hash slots; the entry and two slots.
+// its child ranges, its place in the order (half a word, counted whole) and
+// two hash slots; the entry and two slots.
 inline constexpr std::uint64_t kRowWords = sizeof(RampBits) / 8;
 inline constexpr std::uint64_t kEntryWords = sizeof(PathEntry) / 8;
-inline constexpr std::uint64_t kWordsPerRow = kRowWords + 2 + 2;
+inline constexpr std::uint64_t kKeptWordsPerRow = kRowWords + 3;
+inline constexpr std::uint64_t kWordsPerRow = kKeptWordsPerRow + 2;
 inline constexpr std::uint64_t kWordsPerEntry = kEntryWords + 2;
 // No position has more than 218 legal moves, nor a count more roots.
 inline constexpr std::uint64_t kMinLevelRows = 256;
@@ -35,7 +37,7 @@ inline constexpr std::uint64_t Aligned(std::uint64_t word) {
 // Words of the level of the roots: their rows and entries, without hash
 // slots (nothing is merged into it).
 inline constexpr std::uint64_t kRootLevelWords =
-    Aligned(kMinLevelRows * (kRowWords + 2) + 3) + kMinLevelEntries * kEntryWords;
+    Aligned(kMinLevelRows * kKeptWordsPerRow + 3) + kMinLevelEntries * kEntryWords;
 
 }  // namespace merge_arena
 

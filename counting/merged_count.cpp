@@ -118,16 +118,20 @@ void MergedCounter::CountUnits(const std::vector<Position>& roots, int depth, st
   std::vector<RampBits> rows;
   std::vector<unsigned long long> heads;
   std::vector<PathEntry> entries;
+  std::vector<unsigned int> order;
   for (std::uint32_t r = 0; r < count.roots; ++r) {
     rows.push_back(TemplatedPackRamp(roots[r].board, roots[r].ep_mask, roots[r].status));
     heads.push_back(r);
     entries.push_back({std::uint64_t{r} << 8 | r, 1, kNoPathEntry, 0});
+    order.push_back(r);
   }
   const MergeLevel& l0 = level0.level;
   CheckDevice(gpu::CopyToDevice(l0.rows, rows.data(), rows.size() * sizeof(RampBits)),
               "upload perft roots");
   CheckDevice(gpu::CopyToDevice(l0.heads, heads.data(), heads.size() * 8), "upload perft roots");
   CheckDevice(gpu::CopyToDevice(l0.entries, entries.data(), entries.size() * sizeof(PathEntry)),
+              "upload perft roots");
+  CheckDevice(gpu::CopyToDevice(l0.order, order.data(), order.size() * sizeof(unsigned int)),
               "upload perft roots");
   ClearChildRanges(l0, count.roots);
   if (count.cut_pending)
@@ -255,6 +259,8 @@ void MergedCounter::CountBelow(Count& count, const PlacedLevel& parents, int lev
     tally.rows += pass.rows;
     tally.entries += pass.entries;
     planner.Observe(pass, planned.range, rates);
+    LaunchOrderRows(next.level, static_cast<std::uint32_t>(pass.rows), planned.range);
+    CheckDevice(gpu::GetLastError(), "conveyor kernel");
     ClearChildRanges(next.level, pass.rows);
     CountBelow(count, next, level + 1, 0, static_cast<std::uint32_t>(pass.rows), plies - 1,
                share * RangeShare(planned.range) / RangeShare(range), {0, ~0ULL});

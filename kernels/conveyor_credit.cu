@@ -19,9 +19,10 @@ __device__ __forceinline__ void AddWide(unsigned long long* words, unsigned long
 }
 
 // totals[2r], totals[2r + 1] += paths from root r: count(row) for every
-// path from r to each of rows [first, first + n), count(row) the paths of
-// the last plies below it. The block sums in shared memory first, so the
-// device counters see one add per block and root.
+// path from r to each row at places [first, first + n) of the level's
+// order, count(row) the paths of the last plies below it. The block sums in
+// shared memory first, so the device counters see one add per block and
+// root.
 template <class CountOf>
 __device__ __forceinline__ void CreditRoots(const MergeLevel& level, unsigned int first,
                                             unsigned int n, unsigned int roots,
@@ -30,7 +31,7 @@ __device__ __forceinline__ void CreditRoots(const MergeLevel& level, unsigned in
   for (unsigned k = threadIdx.x; k < 2 * roots; k += blockDim.x) block_totals[k] = 0;
   __syncthreads();
   ForEachGridIndex(n, [&](unsigned int i) {
-    const unsigned long long row = first + i;
+    const unsigned long long row = level.order[first + i];
     const unsigned long long count = count_of(TemplatedUnpackRamp(level.rows[row]));
     if (count == 0) return;
     for (unsigned long long e = level.heads[row]; e != kNoPathEntry; e = level.entries[e].next) {

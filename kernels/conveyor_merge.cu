@@ -17,12 +17,13 @@ __device__ void ConveyorExpandMergeImpl(const MergeLevel& parents, unsigned int 
     // the rest of its work would be thrown away.
     if (AtomicLoadAcquire(&out.counters[kMergeFull]) != 0) return;
     ++done;
+    const unsigned int row = parents.order[first + i];
     // A parent expanded before with no child in the range has nothing here.
-    if ((parents.child_ranges[first + i] & wanted) == 0) return;
-    emit.parent_entries = parents.heads[first + i];
+    if ((parents.child_ranges[row] & wanted) == 0) return;
+    emit.parent_entries = parents.heads[row];
     emit.child_ranges = 0;
-    TemplatedVisitChildren<Hi>(TemplatedUnpackRamp(parents.rows[first + i]), emit);
-    parents.child_ranges[first + i] = emit.child_ranges;
+    TemplatedVisitChildren<Hi>(TemplatedUnpackRamp(parents.rows[row]), emit);
+    parents.child_ranges[row] = emit.child_ranges;
   });
   AddToCounter(&out.counters[kMergeChildrenRouted], emit.routed);
   AddToCounter(&out.counters[kMergeParentsDone], done);

@@ -17,6 +17,15 @@ __global__ void ConveyorExpandMergeLoKernel(MergeLevel parents, unsigned int fir
                                             MergeLevel out, HashRange range);
 __global__ void ConveyorExpandMergeHiKernel(MergeLevel parents, unsigned int first, unsigned int n,
                                             MergeLevel out, HashRange range);
+// A level's order (MergeLevel::order) from its first n rows, `buckets`
+// zeroed words for order.buckets buckets: the count kernel, then one block
+// of kOrderStartsThreads threads of the starts kernel, then the place kernel.
+inline constexpr unsigned kOrderStartsThreads = 256;
+__global__ void ConveyorOrderCountKernel(MergeLevel level, unsigned int n, RowOrder order,
+                                         unsigned long long* buckets);
+__global__ void ConveyorOrderStartsKernel(unsigned long long* buckets, unsigned int count);
+__global__ void ConveyorOrderPlaceKernel(MergeLevel level, unsigned int n, RowOrder order,
+                                         unsigned long long* buckets);
 __global__ void ConveyorCreditMovesKernel(MergeLevel level, unsigned int first, unsigned int n,
                                           unsigned int roots, unsigned long long* totals);
 __global__ void ConveyorCreditTwoPlyLoKernel(MergeLevel level, unsigned int first, unsigned int n,

@@ -8,14 +8,19 @@
 #include "kernels/layout/count_cache_layout.h"
 #include "kernels/layout/merge_layout.h"
 
-// Rows [first, first + n) of a merged level of positions whose side to
-// move is `white`.
+// The rows at places [first, first + n) of a merged level's order, their
+// side to move `white`.
 struct MergedRows {
   const MergeLevel* level;
   std::uint32_t first;
   std::uint32_t count;
   bool white;
 };
+
+// The order of the first `rows` rows of `level` (MergeLevel::order), once
+// they are all merged, their hashes in `range`. Its buckets are counted in
+// the level's row slots, which the level is done with.
+void LaunchOrderRows(const MergeLevel& level, std::uint32_t rows, const HashRange& range);
 
 // Their children merged into `out` where their hash lies in `range`.
 void LaunchExpandMerge(const MergedRows& input, const MergeLevel& out, const HashRange& range);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -39,19 +40,24 @@ RampBits RowOf(const char* fen) {
 struct MergedLevel {
   std::vector<RampBits> rows;
   std::vector<unsigned long long> heads, child_ranges;
+  std::vector<unsigned int> order;
   std::vector<PathEntry> entries;
   std::vector<unsigned long long> row_slots, entry_slots, counters;
 
+  // Rows in index order until LaunchOrderRows orders them.
   explicit MergedLevel(unsigned capacity)
-      : rows(capacity), heads(capacity), child_ranges(capacity, ~0ULL), entries(capacity),
-        row_slots(2 * capacity, ~0ULL), entry_slots(2 * capacity, ~0ULL),
-        counters(kMergeCounterWords, 0) {}
+      : rows(capacity), heads(capacity), child_ranges(capacity, ~0ULL), order(capacity),
+        entries(capacity), row_slots(2 * capacity, ~0ULL), entry_slots(2 * capacity, ~0ULL),
+        counters(kMergeCounterWords, 0) {
+    std::iota(order.begin(), order.end(), 0u);
+  }
 
   MergeLevel View() {
     const auto capacity = static_cast<unsigned>(rows.size());
     return {rows.data(),
             heads.data(),
             child_ranges.data(),
+            order.data(),
             capacity,
             entries.data(),
             capacity,
@@ -212,6 +218,61 @@ TEST_F(MergeExpand, ChildRangesRecordWhereChildrenGoAndSkipTheRest) {
   EXPECT_EQ(merge({0, ~0ULL >> 1}), in_low_half);
   parents.child_ranges[0] = 0;
   EXPECT_EQ(merge({0, ~0ULL}), 400u - children[0].size());
+}
+
+// A level's order holds each row once, by bucket of the side hash, over the
+// whole hash range and over a pass's range that starts and ends inside a
+// side hash. The buckets are at most as many as asked, and never split a
+// side hash.
+class MergeOrder : public kernels_test::KernelTest {};
+
+TEST_F(MergeOrder, PutsRowsByBucketOfTheirSideHash) {
+  std::vector<RampBits> all;
+  const Position start =
+      PositionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  for (const GeneratedChild& a : HostChildren(start))
+    for (const GeneratedChild& b : HostChildren(a.position))
+      for (const GeneratedChild& c : HostChildren(b.position))
+        all.push_back(CanonicalRow(c.position.board, c.position.ep_mask, c.position.status));
+  const HashRange ranges[] = {{0, ~0ULL}, {0x3000'0000'0000'1234, 0x5000'0000'0000'0042}};
+  for (const HashRange& range : ranges) {
+    SCOPED_TRACE(range.first);
+    std::vector<RampBits> in;
+    for (const RampBits& row : all)
+      if (RowHash(row) - range.first <= range.last - range.first) in.push_back(row);
+    const auto n = static_cast<unsigned>(in.size());
+    ASSERT_GT(n, 1000u);
+    MergedLevel level(n);
+    std::copy(in.begin(), in.end(), level.rows.begin());
+    LaunchOrderRows(level.View(), n, range);
+    ASSERT_EQ(gpu::GetLastError(), gpu::kSuccess);
+    std::vector<unsigned> places = level.order;
+    std::sort(places.begin(), places.end());
+    for (unsigned k = 0; k < n; ++k) ASSERT_EQ(places[k], k);
+    const RowOrder order = RowOrderFor(range, n);
+    for (unsigned k = 1; k < n; ++k)
+      EXPECT_LE(OrderBucket(order, RowHash(level.rows[level.order[k - 1]])),
+                OrderBucket(order, RowHash(level.rows[level.order[k]])))
+          << "place " << k;
+  }
+
+  struct Case {
+    HashRange range;
+    unsigned long long max_buckets, shift, buckets;
+  };
+  const Case cases[] = {
+      {{0, ~0ULL}, kMaxOrderBuckets, 0, kMaxOrderBuckets},
+      {{0, ~0ULL}, 5000, 8, 4096},
+      {{0x3000'0000'0000'1234, 0x3000'0FFF'FFFF'FFFF}, 8, 0, 1},
+      {{0x3000'0000'0000'1234, 0x5000'0000'0000'0042}, 1000, 8, 513},
+      {{0, ~0ULL}, 0, kSideHashBits, 1},
+  };
+  for (const Case& c : cases) {
+    const RowOrder order = RowOrderFor(c.range, c.max_buckets);
+    EXPECT_EQ(order.shift, c.shift) << c.max_buckets;
+    EXPECT_EQ(order.buckets, c.buckets) << c.max_buckets;
+    EXPECT_EQ(OrderBucket(order, c.range.last), c.buckets - 1) << c.max_buckets;
+  }
 }
 
 // Path counts just below 2^64 times each row's moves: every product passes

@@ -44,15 +44,6 @@ __host__ __device__ __forceinline__ unsigned long long MixBits(unsigned long lon
   return x ^ (x >> 33);
 }
 
-// The hash of a row, in two parts. Rows that share a child are most often
-// two positions whose side to move has made the same moves in another
-// order, with the same pieces of the side that has just moved: the top
-// kSideHashBits hash those pieces alone, so such rows land in the same pass
-// of their level, and the count of their common child is found in the
-// count cache there. The rest hash every byte of the row. The hash routes
-// and places a row; it never decides that two positions are the same.
-inline constexpr int kSideHashBits = 20;
-
 // Folds n words into `hash`; MixBits finishes it.
 __host__ __device__ __forceinline__ unsigned long long FoldWords(unsigned long long hash,
                                                                  const Bitboard* words, int n) {
@@ -63,6 +54,14 @@ __host__ __device__ __forceinline__ unsigned long long FoldWords(unsigned long l
   return hash;
 }
 
+// The hash of a row, in two parts. Rows that share a child are most often
+// two positions whose side to move has made the same moves in another
+// order, with the same pieces of the side that has just moved: the top
+// kSideHashBits hash those pieces alone, so such rows land in the same pass
+// of their level, side by side in its order (MergeLevel::order), and the
+// count of their common child is found in the count cache there. The rest
+// hash every byte of the row. The hash routes and places a row; it never
+// decides that two positions are the same.
 __host__ __device__ __forceinline__ unsigned long long RowHash(const RampBits& row) {
   constexpr unsigned long long kSideMask = ~0ULL << (64 - kSideHashBits);
   // Pieces are in Board order, Black's six words first.

@@ -34,6 +34,10 @@ struct MergeLevel {
   // ones until the row is expanded), so a pass over a hash range skips the
   // rows with no child in it.
   unsigned long long* child_ranges;
+  // Per place: the row visited there. The rows whose hash has the same top
+  // kSideHashBits come together, so that the children they share are met
+  // while what they left in the caches is still there.
+  unsigned int* order;
   unsigned int row_capacity;
   PathEntry* entries;
   unsigned int entry_capacity;
@@ -53,6 +57,39 @@ struct HashRange {
   unsigned long long first;
   unsigned long long last;
 };
+
+// The top bits of a row's hash, which hash only the pieces of the side that
+// has just moved (RowHash in kernels/bodies/merge_insert.h).
+inline constexpr int kSideHashBits = 20;
+
+inline constexpr unsigned long long SideHash(unsigned long long hash) {
+  return hash >> (64 - kSideHashBits);
+}
+
+// How a level's rows are put in order (MergeLevel::order): by bucket, a
+// bucket being the side hash's offset from that of the level's range, made
+// `shift` bits coarser so that there are `buckets` at most. A coarser bucket
+// joins side hashes, never splits one.
+struct RowOrder {
+  unsigned long long first_side;
+  unsigned int shift;
+  unsigned int buckets;
+};
+
+// The finest order has a bucket per side hash.
+inline constexpr unsigned long long kMaxOrderBuckets = 1ULL << kSideHashBits;
+
+inline constexpr RowOrder RowOrderFor(const HashRange& range, unsigned long long max_buckets) {
+  const unsigned long long first_side = SideHash(range.first);
+  const unsigned long long last_offset = SideHash(range.last) - first_side;
+  unsigned int shift = 0;
+  while ((last_offset >> shift) + 1 > max_buckets && shift < kSideHashBits) ++shift;
+  return {first_side, shift, static_cast<unsigned int>((last_offset >> shift) + 1)};
+}
+
+inline constexpr unsigned int OrderBucket(const RowOrder& order, unsigned long long hash) {
+  return static_cast<unsigned int>((SideHash(hash) - order.first_side) >> order.shift);
+}
 
 // The bits of MergeLevel::child_ranges that `range` overlaps.
 inline constexpr unsigned long long ChildRangeBits(const HashRange& range) {
