@@ -33,16 +33,19 @@ std::uint64_t StoredLevels(int max_depth) {
 }
 
 // The count cache's entries: a power of two, within a quarter of the budget
-// and what the levels can spare, and no more than the count is likely to
-// use (the positions two plies above the leaves grow about tenfold a ply;
-// 2^24 entries, 1 GiB, at depth 9 of the start position find 58% of its
-// 280 million children's counts, near the 65% that repeat). None below
-// kMinCountCacheEntries: a count that small gains nothing from it.
+// and what the levels can spare, and 2^(2 depth + 4) at most. The rows are
+// visited in order of their side hash (MergeLevel::order), so a child's
+// count is mostly asked for again soon after it is stored: a table that
+// holds the last stretch of children finds nearly what one that holds them
+// all would, and its entries cost fewer page walks. At depth 9 of the start
+// position 2^22 entries (256 MiB) find 59% of the 257 million children's
+// counts, against 60.5% for 2^24. None below kMinCountCacheEntries: a count
+// that small gains nothing from it.
 std::uint64_t CountCacheEntries(std::uint64_t spare_bytes, std::uint64_t budget_bytes,
                                 int max_depth) {
   if (max_depth < kCountedPlies) return 0;
   const std::uint64_t bytes = std::min(spare_bytes, budget_bytes / 4);
-  std::uint64_t entries = std::uint64_t{1} << std::min(2 * max_depth + 8, 40);
+  std::uint64_t entries = std::uint64_t{1} << std::min(2 * max_depth + 4, 40);
   while (entries != 0 && entries * kCountCacheEntryWords * 8 > bytes) entries >>= 1;
   return entries < kMinCountCacheEntries ? 0 : entries;
 }
