@@ -12,12 +12,14 @@ using namespace merge_arena;
 namespace {
 
 constexpr std::uint64_t kCounterWords = kMergeCounterWords;
-// A pass of the deepest level is kept within half the device's cache (and
-// at least this) where the parents allow: its inserts, the bulk of merging,
-// then hit the cache.
-// Depth 9 of the start position ran 6% faster in passes of a quarter GiB
-// than in one pass of two GiB, on a host with a 480 MiB L3.
-constexpr std::uint64_t kMinDeepestPassBytes = std::uint64_t{16} << 20;
+// A pass of the deepest level is kept within half the device's cache, and
+// may take at least this, where the parents allow. With the rows visited in
+// order of their side hash (MergeLevel::order), the children they share
+// meet while their rows are still cached whatever the pass's size, and every
+// pass expands the level above again: depth 9 of the start position ran 3
+// to 13% faster in 3 passes of up to 1 GiB than in 23 of 16 MiB, on a host
+// with a 16 MiB L3.
+constexpr std::uint64_t kMinDeepestPassBytes = std::uint64_t{1} << 30;
 
 // Plies counted from the last stored level without storing them. Merging
 // the level below it would cost more than it saves: on this hardware a
