@@ -5,11 +5,21 @@
 #include "kernels/bodies/merge_insert.h"
 #include "kernels/merge_kernels.h"
 
+namespace {
+
+// The counter of the bucket of row `row`.
+__device__ __forceinline__ unsigned long long* RowBucket(const MergeLevel& level, unsigned int row,
+                                                         const RowOrder& order,
+                                                         unsigned long long* buckets) {
+  return &buckets[OrderBucket(order, RowHash(level.rows[row]))];
+}
+
+}  // namespace
+
 __global__ void ConveyorOrderCountKernel(MergeLevel level, unsigned int n, RowOrder order,
                                          unsigned long long* buckets) {
-  ForEachGridIndex(n, [&](unsigned int row) {
-    atomicAdd(&buckets[OrderBucket(order, RowHash(level.rows[row]))], 1ULL);
-  });
+  ForEachGridIndex(
+      n, [&](unsigned int row) { atomicAdd(RowBucket(level, row, order, buckets), 1ULL); });
 }
 
 // One block: each thread sums a run of buckets, the block sums the runs in
@@ -43,8 +53,7 @@ __global__ void ConveyorOrderStartsKernel(unsigned long long* buckets, unsigned 
 __global__ void ConveyorOrderPlaceKernel(MergeLevel level, unsigned int n, RowOrder order,
                                          unsigned long long* buckets) {
   ForEachGridIndex(n, [&](unsigned int row) {
-    const unsigned long long place =
-        atomicAdd(&buckets[OrderBucket(order, RowHash(level.rows[row]))], 1ULL);
+    const unsigned long long place = atomicAdd(RowBucket(level, row, order, buckets), 1ULL);
     level.order[place] = row;
   });
 }

@@ -239,7 +239,7 @@ TEST_F(MergeOrder, PutsRowsByBucketOfTheirSideHash) {
     SCOPED_TRACE(range.first);
     std::vector<RampBits> in;
     for (const RampBits& row : all)
-      if (RowHash(row) - range.first <= range.last - range.first) in.push_back(row);
+      if (InHashRange(RowHash(row), range)) in.push_back(row);
     const auto n = static_cast<unsigned>(in.size());
     ASSERT_GT(n, 1000u);
     MergedLevel level(n);

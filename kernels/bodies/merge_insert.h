@@ -70,7 +70,8 @@ __host__ __device__ __forceinline__ unsigned long long RowHash(const RampBits& r
          (MixBits(FoldWords(row.status, row.pieces, 12) ^ row.ep_mask) & ~kSideMask);
 }
 
-__device__ __forceinline__ bool InHashRange(unsigned long long hash, const HashRange& range) {
+__host__ __device__ __forceinline__ bool InHashRange(unsigned long long hash,
+                                                     const HashRange& range) {
   return hash - range.first <= range.last - range.first;
 }
 
