@@ -62,6 +62,7 @@ __device__ __forceinline__ void FenceRelease() {
 // The GPU hides a load's wait behind other warps: nothing is asked ahead.
 inline constexpr bool kPrefetchPays = false;
 __device__ __forceinline__ void PrefetchForRead(const void*, unsigned) {}
+__device__ __forceinline__ void PrefetchForWrite(const void*) {}
 #endif
 
 #include "device/bit_instructions.h"

@@ -25,6 +25,7 @@ __device__ void ConveyorExpandMergeImpl(const MergeLevel& parents, unsigned int 
     TemplatedVisitChildren<Hi>(TemplatedUnpackRamp(parents.rows[row]), emit);
     parents.child_ranges[row] = emit.child_ranges;
   });
+  emit.Finish();
   AddToCounter(&out.counters[kMergeChildrenRouted], emit.routed);
   AddToCounter(&out.counters[kMergeParentsDone], done);
 }

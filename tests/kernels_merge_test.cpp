@@ -26,8 +26,9 @@ __global__ void InsertRowsKernel(const RampBits* rows, const unsigned* roots,
                                  const unsigned long long* paths, unsigned int n,
                                  MergeLevel level) {
   ForEachGridIndex(n, [&](unsigned int i) {
-    const unsigned long long row = FindOrClaimRow(level, rows[i], RowHash(rows[i]));
-    if (row != kNoMergeIndex) AddRootPaths(level, row, roots[i], paths[i]);
+    const unsigned long long hash = RowHash(rows[i]);
+    const unsigned long long row = FindOrClaimRow(level, rows[i], hash);
+    if (row != kNoMergeIndex) AddRootPaths(level, row, hash, roots[i], paths[i]);
   });
 }
 

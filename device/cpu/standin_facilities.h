@@ -14,6 +14,7 @@
 #include "device/cpu/standin_qualifiers.h"
 
 #if defined(_MSC_VER)
+#include <intrin.h>
 #include <xmmintrin.h>
 #endif
 
@@ -146,6 +147,16 @@ inline void PrefetchForRead(const void* address, unsigned bytes) {
   };
   for (unsigned offset = 0; offset < bytes; offset += 64) prefetch(first + offset);
   prefetch(first + bytes - 1);
+}
+
+// Asks for the cache line of `address` to be loaded ahead, ready to be
+// written: a compare-and-swap on it then waits for nothing.
+inline void PrefetchForWrite(const void* address) {
+#if defined(_MSC_VER)
+  _m_prefetchw(address);
+#else
+  __builtin_prefetch(address, 1);
+#endif
 }
 
 // Vector type of the 16-byte read-only loads.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kernels/bodies/two_ply_cache.h"
+#include "kernels/bodies/waiting_queue.h"
 #include "movegen/child_visitor.h"
 #include "movegen/two_ply_count.h"
 
@@ -25,52 +26,35 @@ class ConveyorCountThreePlyReplies final : public ChildVisitor {
     if (cache.entries == 0) return TemplatedTwoPlyCount<ChildWhite>(position, below);
     const CountCacheKey key = MakeCountCacheKey(child, child_ep, status);
     unsigned long long* const entry = CountCacheEntry(cache, key);
-    if constexpr (kPrefetchPays) {
-      PrefetchForRead(entry, kCountCacheEntryWords * 8);
-      CountWaiting(oldest_);
-      waiting_[oldest_] = position;
-      waiting_key_[oldest_] = key;
-      waiting_entry_[oldest_] = entry;
-      oldest_ = (oldest_ + 1) % kWaiting;
-    } else {
-      Count(position, key, entry);
-    }
+    // Children whose counts are found follow each other faster than memory
+    // answers: each child's entry is asked for as it comes.
+    PrefetchForRead(entry, kCountCacheEntryWords * 8);
+    waiting_.Push({position, key, entry}, [&](const Child& c) { Count(c); });
   }
 
   // Counts the children still waiting, once their rows have no more.
   __device__ __forceinline__ void Finish() {
-    for (int k = 0; k < kWaiting; ++k) CountWaiting((oldest_ + k) % kWaiting);
+    waiting_.Drain([&](const Child& c) { Count(c); });
   }
 
  private:
-  // Where prefetching pays, a child waits for the next few, so that its
-  // entry is on its way while they are keyed, found or counted: children
-  // whose counts are found follow each other faster than memory answers.
-  static constexpr int kWaiting = kPrefetchPays ? 4 : 1;
+  // A child with its key and the cache entry of the key's slot.
+  struct Child {
+    Position position;
+    CountCacheKey key;
+    unsigned long long* entry;
+  };
 
-  __device__ __forceinline__ void CountWaiting(int slot) {
-    if (waiting_entry_[slot] == nullptr) return;
-    Count(waiting_[slot], waiting_key_[slot], waiting_entry_[slot]);
-    waiting_entry_[slot] = nullptr;
-  }
-
-  // `entry`: the cache entry of `key`'s slot.
-  __device__ __forceinline__ void Count(const Position& child, const CountCacheKey& key,
-                                        unsigned long long* entry) {
+  __device__ __forceinline__ void Count(const Child& child) {
     unsigned long long count = 0;
-    if (FindCachedCount(entry, key, count)) {
+    if (FindCachedCount(child.entry, child.key, count)) {
       below.replies += count;
       return;
     }
     const unsigned long long before = below.replies;
-    TemplatedTwoPlyCount<ChildWhite>(child, below);
-    StoreCachedCount(entry, key, below.replies - before);
+    TemplatedTwoPlyCount<ChildWhite>(child.position, below);
+    StoreCachedCount(child.entry, child.key, below.replies - before);
   }
 
-  // The waiting children, the oldest in slot `oldest_`; an entry pointer
-  // is null where no child waits.
-  Position waiting_[kWaiting];
-  CountCacheKey waiting_key_[kWaiting];
-  unsigned long long* waiting_entry_[kWaiting] = {};
-  int oldest_ = 0;
+  WaitingQueue<Child> waiting_;
 };

@@ -4,9 +4,10 @@
 #pragma once
 
 #include "kernels/bodies/merge_insert.h"
+#include "kernels/bodies/waiting_queue.h"
 #include "movegen/child_visitor.h"
 
-// Merges every child it is given into `out`.
+// Merges every child it is given into `out`, the last few when Finish runs.
 class TemplatedMergeEmit final : public ChildVisitor {
  public:
   MergeLevel parents;
@@ -28,10 +29,37 @@ class TemplatedMergeEmit final : public ChildVisitor {
     child_ranges |= ChildRangeBit(hash);
     if (!InHashRange(hash, range)) return;
     ++routed;
-    const unsigned long long index = FindOrClaimRow(out, row, hash);
+    // The slots of the child's row and entries are far from the last
+    // child's: they are asked for as the child comes, ready for the claims.
+    PrefetchForWrite(&out.row_slots.words[HomeSlot(out.row_slots, hash)]);
+    const PathEntry* entries = parents.entries;
+    for (unsigned long long e = parent_entries; e != kNoPathEntry; e = entries[e].next) {
+      const unsigned long long entry_hash = EntryHash(hash, EntryRoot(entries[e].key));
+      PrefetchForWrite(&out.entry_slots.words[HomeSlot(out.entry_slots, entry_hash)]);
+    }
+    waiting_.Push({row, hash, parent_entries}, [&](const Child& c) { Merge(c); });
+  }
+
+  // Merges the children still waiting, once the thread's parents have no more.
+  __device__ __forceinline__ void Finish() {
+    waiting_.Drain([&](const Child& c) { Merge(c); });
+  }
+
+ private:
+  // A child's row and hash, and the first entry of its parent's list.
+  struct Child {
+    RampBits row;
+    unsigned long long hash;
+    unsigned long long parent_entries;
+  };
+
+  __device__ __forceinline__ void Merge(const Child& child) {
+    const unsigned long long index = FindOrClaimRow(out, child.row, child.hash);
     if (index == kNoMergeIndex) return;
     const PathEntry* entries = parents.entries;
-    for (unsigned long long e = parent_entries; e != kNoPathEntry; e = entries[e].next)
-      AddRootPaths(out, index, EntryRoot(entries[e].key), entries[e].paths);
+    for (unsigned long long e = child.parent_entries; e != kNoPathEntry; e = entries[e].next)
+      AddRootPaths(out, index, child.hash, EntryRoot(entries[e].key), entries[e].paths);
   }
+
+  WaitingQueue<Child> waiting_;
 };

@@ -84,6 +84,12 @@ inline constexpr unsigned long long kIndexMask = 0xFFFFFFFFULL;
 inline constexpr unsigned long long kBusy = 0xFFFFFFFEULL;
 }  // namespace merge_slot
 
+// The slot where the search for an item of hash `hash` starts.
+__host__ __device__ __forceinline__ unsigned long long HomeSlot(const HashSlots& table,
+                                                                unsigned long long hash) {
+  return ((hash & merge_slot::kIndexMask) * table.count) >> 32;
+}
+
 // The index of the item `is_same` recognises in the table, or a new index
 // claimed from `claimed` and set up by `fill` before any other thread can
 // see it. A table without room counts the claim, leaves the slot empty,
@@ -98,7 +104,7 @@ __device__ __forceinline__ unsigned long long FindOrClaim(const HashSlots& table
                                                           unsigned long long* full,
                                                           IsSame is_same, Fill fill) {
   const unsigned long long tag = hash & ~merge_slot::kIndexMask;
-  unsigned long long slot = ((hash & merge_slot::kIndexMask) * table.count) >> 32;
+  unsigned long long slot = HomeSlot(table, hash);
   for (;;) {
     // A load first: most slots a thread looks at are taken, and a
     // compare-and-swap would claim their cache line for nothing.
@@ -156,13 +162,21 @@ __device__ __forceinline__ unsigned long long FindOrClaimRow(const MergeLevel& l
       });
 }
 
-// Adds `paths` paths from root `root` to row `row_index`.
-__device__ __forceinline__ void AddRootPaths(const MergeLevel& level,
-                                             unsigned long long row_index, unsigned root,
+// The hash that places the entry of (row, root) in its table: made from the
+// row's hash rather than its index, so that its slot is known, and can be
+// asked for, before the row is found.
+__host__ __device__ __forceinline__ unsigned long long EntryHash(unsigned long long row_hash,
+                                                                 unsigned root) {
+  return MixBits(row_hash ^ root);
+}
+
+// Adds `paths` paths from root `root` to row `row_index`, of hash `row_hash`.
+__device__ __forceinline__ void AddRootPaths(const MergeLevel& level, unsigned long long row_index,
+                                             unsigned long long row_hash, unsigned root,
                                              unsigned long long paths) {
   const unsigned long long key = row_index << 8 | root;
   const unsigned long long entry = FindOrClaim(
-      level.entry_slots, MixBits(key), &level.counters[kMergeEntriesClaimed],
+      level.entry_slots, EntryHash(row_hash, root), &level.counters[kMergeEntriesClaimed],
       level.entry_capacity, &level.counters[kMergeFull],
       [&](unsigned long long index) { return __ldcg(&level.entries[index].key) == key; },
       [&](unsigned long long index) {
