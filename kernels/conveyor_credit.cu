@@ -30,7 +30,12 @@ __device__ __forceinline__ void CreditRoots(const MergeLevel& level, unsigned in
   __shared__ unsigned long long block_totals[2 * kMaxMergeRoots];
   for (unsigned k = threadIdx.x; k < 2 * roots; k += blockDim.x) block_totals[k] = 0;
   __syncthreads();
-  ForEachGridIndex(n, [&](unsigned int i) {
+  const auto ahead = [&](unsigned int j) {
+    const unsigned int row = level.order[first + j];
+    PrefetchForRead(&level.rows[row], sizeof(RampBits));
+    PrefetchForRead(&level.heads[row], sizeof(unsigned long long));
+  };
+  ForEachGridIndexAhead(n, ahead, [&](unsigned int i) {
     const unsigned long long row = level.order[first + i];
     const unsigned long long count = count_of(TemplatedUnpackRamp(level.rows[row]));
     if (count == 0) return;

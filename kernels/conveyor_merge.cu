@@ -12,18 +12,24 @@ __device__ void ConveyorExpandMergeImpl(const MergeLevel& parents, unsigned int 
   TemplatedMergeEmit emit(parents, out, range);
   const unsigned long long wanted = ChildRangeBits(range);
   unsigned long long done = 0;
-  ForEachGridIndex(n, [&](unsigned int i) {
+  const auto ahead = [&](unsigned int j) {
+    if ((parents.child_ranges[first + j] & wanted) == 0) return;
+    const unsigned int row = parents.order[first + j];
+    PrefetchForRead(&parents.rows[row], sizeof(RampBits));
+    PrefetchForRead(&parents.heads[row], sizeof(unsigned long long));
+  };
+  ForEachGridIndexAhead(n, ahead, [&](unsigned int i) {
     // Once the level has overflowed, the pass is redone on narrower ranges:
     // the rest of its work would be thrown away.
     if (AtomicLoadAcquire(&out.counters[kMergeFull]) != 0) return;
     ++done;
-    const unsigned int row = parents.order[first + i];
     // A parent expanded before with no child in the range has nothing here.
-    if ((parents.child_ranges[row] & wanted) == 0) return;
+    if ((parents.child_ranges[first + i] & wanted) == 0) return;
+    const unsigned int row = parents.order[first + i];
     emit.parent_entries = parents.heads[row];
     emit.child_ranges = 0;
     TemplatedVisitChildren<Hi>(TemplatedUnpackRamp(parents.rows[row]), emit);
-    parents.child_ranges[row] = emit.child_ranges;
+    parents.child_ranges[first + i] = emit.child_ranges;
   });
   emit.Finish();
   AddToCounter(&out.counters[kMergeChildrenRouted], emit.routed);

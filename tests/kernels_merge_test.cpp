@@ -193,6 +193,8 @@ TEST_F(MergeExpand, ChildRangesRecordWhereChildrenGoAndSkipTheRest) {
       children.back().push_back(grandchild.position);
     ++n;
   }
+  // Visited last to first: a parent's ranges are kept at its place.
+  std::reverse(parents.order.begin(), parents.order.begin() + n);
   const MergeLevel parent_level = parents.View();
   const auto merge = [&](const HashRange& range) {
     MergedLevel out(1024);
@@ -209,7 +211,7 @@ TEST_F(MergeExpand, ChildRangesRecordWhereChildrenGoAndSkipTheRest) {
       expected |= ChildRangeBit(hash);
       in_low_half += hash >> 63 == 0;
     }
-    EXPECT_EQ(parents.child_ranges[i], expected) << "parent " << i;
+    EXPECT_EQ(parents.child_ranges[n - 1 - i], expected) << "parent " << i;
   }
   // Parents with no child in the low half skip it and the half is whole;
   // a parent marked as having no child anywhere is skipped.
@@ -218,7 +220,7 @@ TEST_F(MergeExpand, ChildRangesRecordWhereChildrenGoAndSkipTheRest) {
   for (unsigned i = 0; i < n; ++i) parents.child_ranges[i] = ~0ULL;
   EXPECT_EQ(merge({0, ~0ULL >> 1}), in_low_half);
   parents.child_ranges[0] = 0;
-  EXPECT_EQ(merge({0, ~0ULL}), 400u - children[0].size());
+  EXPECT_EQ(merge({0, ~0ULL}), 400u - children[n - 1].size());
 }
 
 // A level's order holds each row once, by bucket of the side hash, over the

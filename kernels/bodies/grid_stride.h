@@ -22,13 +22,22 @@ __device__ __forceinline__ void ForEachGridIndex(unsigned int n, Body&& body) {
   }
 }
 
+// ForEachGridIndex that, where prefetching pays, calls ahead(j) for the
+// thread's next index j before body(i), so that what body(j) will read is
+// on its way while body(i) works.
+template <class Ahead, class Body>
+__device__ __forceinline__ void ForEachGridIndexAhead(unsigned int n, Ahead&& ahead, Body&& body) {
+  const unsigned long long stride = GridThreads();
+  ForEachGridIndex(n, [&](unsigned int i) {
+    if (kPrefetchPays && i + stride < n) ahead(static_cast<unsigned int>(i + stride));
+    body(i);
+  });
+}
+
 // ForEachGridIndex over rows[0, n): the thread's next row is asked for
 // while body(i) works on row i.
 template <class Row, class Body>
 __device__ __forceinline__ void ForEachGridRow(const Row* rows, unsigned int n, Body&& body) {
-  const unsigned long long stride = GridThreads();
-  ForEachGridIndex(n, [&](unsigned int i) {
-    if (i + stride < n) PrefetchForRead(rows + i + stride, sizeof(Row));
-    body(i);
-  });
+  ForEachGridIndexAhead(
+      n, [&](unsigned int j) { PrefetchForRead(rows + j, sizeof(Row)); }, body);
 }

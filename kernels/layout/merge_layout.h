@@ -30,9 +30,10 @@ struct alignas(32) PathEntry {
 struct MergeLevel {
   RampBits* rows;
   unsigned long long* heads;  // per row: its first entry, kNoPathEntry for none
-  // Per row: bit b is set when a child's hash has b as its top six bits (all
-  // ones until the row is expanded), so a pass over a hash range skips the
-  // rows with no child in it.
+  // Per place of `order`: bit b is set when a child of the row visited
+  // there has a hash whose top six bits are b (all ones until the row is
+  // expanded), so a pass over a hash range skips the rows with no child in
+  // it. Kept by place, a pass reads them one after another.
   unsigned long long* child_ranges;
   // Per place: the row visited there. The rows whose hash has the same top
   // kSideHashBits come together, so that the children they share are met
