@@ -171,9 +171,9 @@ TEST(BitOpsTest, ScatterOrLoopSetsTheFlagOnEverySquareOfTheSet) {
 
 // The form the host build uses, where it is not the loop itself.
 TEST(BitOpsTest, ScatterOrVectorFormAgreesWithTheLoop) {
-#if !VARNOCK_HOST_AVX512
-  GTEST_SKIP() << "this build has no AVX-512 (the host lacks it or the build does not target it): "
-                  "ScatterOr is the loop, so there is no second form to compare";
+#if !VARNOCK_HOST_AVX512 && !VARNOCK_HOST_AVX2
+  GTEST_SKIP() << "this build has neither AVX-512 nor AVX2 (the host lacks them or the build does "
+                  "not target them): ScatterOr is the loop, so there is no second form to compare";
 #else
   unsigned words[64], loop_words[64];
   unsigned long long x = 0x9e3779b97f4a7c15ULL;

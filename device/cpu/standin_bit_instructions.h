@@ -13,13 +13,18 @@
 #else
 #define VARNOCK_HOST_PDEP 0
 #endif
-// AVX-512's masked vector OR.
+// AVX-512's masked vector OR, or AVX2's compare and OR.
 #if defined(__AVX512F__)
 #define VARNOCK_HOST_AVX512 1
 #else
 #define VARNOCK_HOST_AVX512 0
 #endif
-#if VARNOCK_HOST_PDEP || VARNOCK_HOST_AVX512
+#if defined(__AVX2__)
+#define VARNOCK_HOST_AVX2 1
+#else
+#define VARNOCK_HOST_AVX2 0
+#endif
+#if VARNOCK_HOST_PDEP || VARNOCK_HOST_AVX512 || VARNOCK_HOST_AVX2
 #include <immintrin.h>
 #endif
 
@@ -31,9 +36,10 @@ __forceinline__ unsigned long long DepositBits(unsigned long long bits, unsigned
 #endif
 }
 
-// With AVX-512, four masked ORs of sixteen words and no branch: the loop's
-// exit, after a varying number of bits, is mispredicted about once a call,
-// and the sibling count makes about ten calls per position.
+// With AVX-512, four masked ORs of sixteen words and no branch; with AVX2,
+// eight ORs of eight words, each word's bit of `set` spread to a lane mask.
+// The loop's exit, after a varying number of bits, is mispredicted about
+// once a call, and the sibling count makes about ten calls per position.
 __forceinline__ void ScatterOr(unsigned (&words)[64], unsigned long long set, unsigned value) {
 #if VARNOCK_HOST_AVX512
   const __m512i values = _mm512_set1_epi32(static_cast<int>(value));
@@ -42,6 +48,16 @@ __forceinline__ void ScatterOr(unsigned (&words)[64], unsigned long long set, un
     const __m512i old = _mm512_loadu_si512(block);
     _mm512_storeu_si512(
         block, _mm512_mask_or_epi32(old, static_cast<__mmask16>(set >> 16 * i), old, values));
+  }
+#elif VARNOCK_HOST_AVX2
+  const __m256i values = _mm256_set1_epi32(static_cast<int>(value));
+  const __m256i lane_bits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+  for (int i = 0; i < 8; ++i) {
+    auto* block = reinterpret_cast<__m256i*>(words + 8 * i);
+    const __m256i byte = _mm256_set1_epi32(static_cast<int>((set >> 8 * i) & 0xFF));
+    const __m256i hit = _mm256_cmpeq_epi32(_mm256_and_si256(byte, lane_bits), lane_bits);
+    _mm256_storeu_si256(block,
+                        _mm256_or_si256(_mm256_loadu_si256(block), _mm256_and_si256(hit, values)));
   }
 #else
   ScatterOrLoop(words, set, value);
