@@ -37,9 +37,12 @@ __device__ __forceinline__ void CreditRoots(const MergeLevel& level, unsigned in
   };
   ForEachGridIndexAhead(n, ahead, [&](unsigned int i) {
     const unsigned long long row = level.order[first + i];
+    const unsigned long long head = level.heads[row];
+    // The row's entries lie anywhere; its first comes while the row is counted.
+    if (head != kNoPathEntry) PrefetchForRead(&level.entries[head], sizeof(PathEntry));
     const unsigned long long count = count_of(TemplatedUnpackRamp(level.rows[row]));
     if (count == 0) return;
-    for (unsigned long long e = level.heads[row]; e != kNoPathEntry; e = level.entries[e].next) {
+    for (unsigned long long e = head; e != kNoPathEntry; e = level.entries[e].next) {
       const unsigned long long paths = level.entries[e].paths;
       AddWide(&block_totals[2 * EntryRoot(level.entries[e].key)], paths * count,
               __umul64hi(paths, count));
