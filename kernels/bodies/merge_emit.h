@@ -31,11 +31,13 @@ class TemplatedMergeEmit final : public ChildVisitor {
     ++routed;
     // The slots of the child's row and entries are far from the last
     // child's: they are asked for as the child comes, ready for the claims.
-    PrefetchForWrite(&out.row_slots.words[HomeSlot(out.row_slots, hash)]);
-    const PathEntry* entries = parents.entries;
-    for (unsigned long long e = parent_entries; e != kNoPathEntry; e = entries[e].next) {
-      const unsigned long long entry_hash = EntryHash(hash, EntryRoot(entries[e].key));
-      PrefetchForWrite(&out.entry_slots.words[HomeSlot(out.entry_slots, entry_hash)]);
+    if constexpr (kPrefetchPays) {
+      PrefetchForWrite(&out.row_slots.words[HomeSlot(out.row_slots, hash)]);
+      const PathEntry* entries = parents.entries;
+      for (unsigned long long e = parent_entries; e != kNoPathEntry; e = entries[e].next) {
+        const unsigned long long entry_hash = EntryHash(hash, EntryRoot(entries[e].key));
+        PrefetchForWrite(&out.entry_slots.words[HomeSlot(out.entry_slots, entry_hash)]);
+      }
     }
     waiting_.Push({row, hash, parent_entries}, [&](const Child& c) { Merge(c); });
   }
