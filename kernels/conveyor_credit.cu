@@ -30,11 +30,7 @@ __device__ __forceinline__ void CreditRoots(const MergeLevel& level, unsigned in
   __shared__ unsigned long long block_totals[2 * kMaxMergeRoots];
   for (unsigned k = threadIdx.x; k < 2 * roots; k += blockDim.x) block_totals[k] = 0;
   __syncthreads();
-  const auto ahead = [&](unsigned int j) {
-    const unsigned int row = level.order[first + j];
-    PrefetchForRead(&level.rows[row], sizeof(RampBits));
-    PrefetchForRead(&level.heads[row], sizeof(unsigned long long));
-  };
+  const auto ahead = [&](unsigned int j) { PrefetchRowAt(level, first + j); };
   ForEachGridIndexAhead(n, ahead, [&](unsigned int i) {
     const unsigned long long row = level.order[first + i];
     const unsigned long long head = level.heads[row];

@@ -13,10 +13,7 @@ __device__ void ConveyorExpandMergeImpl(const MergeLevel& parents, unsigned int 
   const unsigned long long wanted = ChildRangeBits(range);
   unsigned long long done = 0;
   const auto ahead = [&](unsigned int j) {
-    if ((parents.child_ranges[first + j] & wanted) == 0) return;
-    const unsigned int row = parents.order[first + j];
-    PrefetchForRead(&parents.rows[row], sizeof(RampBits));
-    PrefetchForRead(&parents.heads[row], sizeof(unsigned long long));
+    if ((parents.child_ranges[first + j] & wanted) != 0) PrefetchRowAt(parents, first + j);
   };
   ForEachGridIndexAhead(n, ahead, [&](unsigned int i) {
     // Once the level has overflowed, the pass is redone on narrower ranges:

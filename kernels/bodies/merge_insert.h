@@ -187,6 +187,14 @@ __device__ __forceinline__ void AddRootPaths(const MergeLevel& level, unsigned l
   if (before + paths < before) atomicAdd(&level.counters[kMergeWeightOverflow], 1ULL);
 }
 
+// Asks for the row visited at `place` of the level's order and its list
+// head, ahead of their use.
+__device__ __forceinline__ void PrefetchRowAt(const MergeLevel& level, unsigned int place) {
+  const unsigned int row = level.order[place];
+  PrefetchForRead(&level.rows[row], sizeof(RampBits));
+  PrefetchForRead(&level.heads[row], sizeof(unsigned long long));
+}
+
 // Root of a path entry's key.
 __host__ __device__ __forceinline__ unsigned EntryRoot(unsigned long long key) {
   return static_cast<unsigned>(key & 0xFF);
