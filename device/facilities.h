@@ -59,6 +59,24 @@ __device__ __forceinline__ void FenceRelease() {
   cuda::atomic_thread_fence(cuda::memory_order_release, cuda::thread_scope_device);
 }
 
+// A new index from `counter`, which every thread of the grid claims from:
+// distinct for every claim, below the counter's final value. The threads of
+// a warp that claim from the same counter together take their indices with
+// one add. `capacity` is the CPU stand-in's, whose workers claim in batches.
+__device__ __forceinline__ unsigned long long ClaimIndex(unsigned long long* counter,
+                                                         unsigned long long) {
+  const unsigned group =
+      __match_any_sync(__activemask(), reinterpret_cast<unsigned long long>(counter));
+  unsigned lanes_below;
+  asm("mov.u32 %0, %%lanemask_lt;" : "=r"(lanes_below));
+  const int leader = __ffs(group) - 1;
+  unsigned long long first = 0;
+  if ((lanes_below & group) == 0)
+    first = atomicAdd(counter, static_cast<unsigned long long>(__popc(group)));
+  first = __shfl_sync(group, first, leader);
+  return first + __popc(lanes_below & group);
+}
+
 // The GPU hides a load's wait behind other warps: nothing is asked ahead.
 inline constexpr bool kPrefetchPays = false;
 __device__ __forceinline__ void PrefetchForRead(const void*, unsigned) {}

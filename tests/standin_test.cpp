@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -97,6 +98,50 @@ TEST(StandinLaunch, AtomicsHoldUnderAllWorkers) {
               claimed.data());
   EXPECT_EQ(counter, kTotal);
   for (unsigned i = 0; i < kTotal; ++i) ASSERT_EQ(claimed[i], 1u) << "slot " << i;
+}
+
+// Each thread claims indices below `capacity` from a counter every worker
+// shares, counting each index it gets in `uses` and each claim that finds
+// no room in `failed`.
+__global__ void ClaimIndices(unsigned per_thread, unsigned long long capacity,
+                             unsigned long long* counter, unsigned long long* uses,
+                             unsigned long long* failed) {
+  for (unsigned r = 0; r < per_thread; ++r) {
+    const unsigned long long index = ClaimIndex(counter, capacity);
+    atomicAdd(index < capacity ? &uses[index] : failed, 1ull);
+  }
+}
+
+// Whatever the batches, an index comes once, below the counter; with room
+// to spare no claim fails, and a level that runs out has used all but the
+// batches' slack. Each size runs twice on the same counter, cleared: a
+// batch of the first launch must not hand out indices in the second.
+TEST(StandinLaunch, ClaimedIndicesAreDistinctAndFailOnlyWhenFull) {
+  constexpr unsigned kPerThread = 4, kBlocks = 64;
+  constexpr unsigned long long kTotal = kPerThread * kBlocks * kBlock;
+  for (const unsigned long long capacity : {4 * kTotal, kTotal / 2, 40ull}) {
+    for (int launch = 0; launch < 2; ++launch) {
+      SCOPED_TRACE("capacity " + std::to_string(capacity) + ", launch " + std::to_string(launch));
+      unsigned long long counter = 0, failed = 0;
+      std::vector<unsigned long long> uses(capacity, 0);
+      gpu::Launch(ClaimIndices, gpu::Dim3{kBlocks}, gpu::Dim3{kBlock}, kPerThread, capacity,
+                  &counter, uses.data(), &failed);
+      ASSERT_EQ(gpu::GetLastError(), gpu::kSuccess);
+      unsigned long long used = 0;
+      for (unsigned long long i = 0; i < capacity; ++i) {
+        ASSERT_LE(uses[i], 1u) << "index " << i;
+        if (uses[i] == 0) continue;
+        ++used;
+        ASSERT_LT(i, counter) << "index " << i;
+      }
+      EXPECT_EQ(used + failed, kTotal);
+      if (capacity > kTotal) {
+        EXPECT_EQ(failed, 0u);
+      } else {
+        EXPECT_GE(used, capacity - capacity / 64);
+      }
+    }
+  }
 }
 
 // Each phase reads what other threads of the block wrote in the phase

@@ -36,6 +36,7 @@ struct ThreadCoordinates {
   uint3 block_idx{0, 0, 0};
   dim3 block_dim{};
   dim3 grid_dim{};
+  unsigned long long launch = 0;  // the grid's launch, numbered from 1
 };
 
 extern thread_local ThreadCoordinates current_thread;
@@ -56,6 +57,24 @@ inline void __syncthreads() { standin::SyncThreads(); }
 // Returns the old value, as CUDA's atomicAdd does.
 inline unsigned long long atomicAdd(unsigned long long* address, unsigned long long value) {
   return std::atomic_ref<unsigned long long>(*address).fetch_add(value, std::memory_order_relaxed);
+}
+
+namespace standin {
+
+// ClaimIndex's batches; see below.
+unsigned long long ClaimIndexInBatches(unsigned long long* counter, unsigned long long capacity);
+
+}  // namespace standin
+
+// A new index from `counter`, which every worker claims from: distinct for
+// every claim of the launch, below the counter's final value, and below
+// `capacity` unless the counter had reached it. A worker takes a batch of
+// indices with one add (at most 1/64 of the capacity among all workers at
+// once), so that the counter's cache line does not move between cores at
+// every claim; the indices a batch leaves at the end of the launch are
+// never returned, and the counter counts them.
+inline unsigned long long ClaimIndex(unsigned long long* counter, unsigned long long capacity) {
+  return standin::ClaimIndexInBatches(counter, capacity);
 }
 
 // Compare-and-swap and exchange return the old value, as CUDA's do.

@@ -236,9 +236,13 @@ class IndexFibers {
 
 void BlockRun::RunOnIndexFiber(unsigned thread) { IndexFibers::OfWorker().Run(thread); }
 
+// The launch whose blocks run now: one grid runs at a time.
+std::atomic<unsigned long long> running_launch{0};
+
 void RunBlock(const gpu::KernelCall& call, const gpu::Dim3& grid, const gpu::Dim3& block,
               unsigned linear_block) {
   const sanitizers::SchedulerCode scheduler;
+  current_thread.launch = running_launch.load(std::memory_order_relaxed);
   current_thread.block_dim = dim3{block.x, block.y, block.z};
   current_thread.grid_dim = dim3{grid.x, grid.y, grid.z};
   current_thread.block_idx = ThreadIndex(linear_block, grid);
@@ -360,6 +364,7 @@ WorkerPool& Pool() {
 void SyncThreads() { current_block->Barrier(); }
 
 void RunGrid(const gpu::KernelCall& call, gpu::Dim3 grid, gpu::Dim3 block, PageRange writes) {
+  running_launch.fetch_add(1, std::memory_order_relaxed);
   Pool().Run(call, grid, block, writes);
 }
 
