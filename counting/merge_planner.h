@@ -22,10 +22,12 @@ struct MergeRates {
 
 // What a merge pass did, as its counters tell.
 struct MergePass {
-  std::uint64_t rows;      // more than the tables hold when it overflowed
-  std::uint64_t entries;   // likewise
-  std::uint64_t children;  // children in the hash range
-  std::uint64_t parents;   // parents expanded (all unless it overflowed)
+  std::uint64_t rows;           // at most what the tables hold
+  std::uint64_t entries;        // likewise
+  std::uint64_t children;       // children in the hash range
+  std::uint64_t parents;        // parents expanded (all unless it overflowed)
+  bool overflowed = false;      // rows or entries ran out
+  std::uint64_t row_indices = 0;  // the row indices claimed, unused ones included
 };
 
 // A hash range to merge in one pass, and the rows and entries expected of it.

@@ -190,6 +190,11 @@ MergePass MergedCounter::Merge(const Count& count, const PlacedLevel& parents,
   CheckDevice(
       gpu::Memset(out.row_slots.words, 0xFF, (out.row_slots.count + out.entry_slots.count) * 8),
       "clear perft hash slots");
+  // Every list starts empty: a row index that a batch of claims leaves
+  // unused stays so, and the level's order leaves it out.
+  static_assert(kNoPathEntry == ~0ULL);
+  CheckDevice(gpu::Memset(out.heads, 0xFF, std::uint64_t{out.row_capacity} * 8),
+              "clear perft list heads");
   CheckDevice(gpu::Memset(counters_.data(), 0, kCounterWords * 8), "clear perft counters");
   LaunchExpandMerge(MergedRows{&parents.level, first, rows, count.LevelWhite(level)}, out, range);
   unsigned long long words[kCounterWords] = {};
@@ -197,8 +202,12 @@ MergePass MergedCounter::Merge(const Count& count, const PlacedLevel& parents,
   CheckDevice(gpu::GetLastError(), "conveyor kernel");
   if (words[kMergeWeightOverflow] != 0)
     throw std::runtime_error("a position is reached by more than 2^64 paths");
-  return {words[kMergeRowsClaimed], words[kMergeEntriesClaimed], words[kMergeChildrenRouted],
-          words[kMergeParentsDone]};
+  return {words[kMergeRowsMade],
+          words[kMergeEntriesMade],
+          words[kMergeChildrenRouted],
+          words[kMergeParentsDone],
+          words[kMergeFull] != 0,
+          std::min<std::uint64_t>(words[kMergeRowsClaimed], out.row_capacity)};
 }
 
 // Credits the paths of `plies` plies below rows [first, first + rows) of
@@ -247,7 +256,7 @@ void MergedCounter::CountBelow(Count& count, const PlacedLevel& parents, int lev
     const PassTables tables = planner.TablesFor(planned);
     const PlacedLevel next = arena_.Place(begin, tables.rows, tables.entries);
     const MergePass pass = Merge(count, parents, level, first, rows, next, planned.range);
-    if (pass.rows > tables.rows || pass.entries > tables.entries) {
+    if (pass.overflowed) {
       ++tally.retries;
       const MergePlanner::Overflow overflow = planner.AfterOverflow(planned, tables, pass);
       if (count.cut_pending && overflow.parts > 1) {
@@ -264,7 +273,8 @@ void MergedCounter::CountBelow(Count& count, const PlacedLevel& parents, int lev
     tally.rows += pass.rows;
     tally.entries += pass.entries;
     planner.Observe(pass, planned.range, rates);
-    LaunchOrderRows(next.level, static_cast<std::uint32_t>(pass.rows), planned.range);
+    LaunchOrderRows(next.level, static_cast<std::uint32_t>(pass.row_indices),
+                    static_cast<std::uint32_t>(pass.rows), planned.range);
     CheckDevice(gpu::GetLastError(), "conveyor kernel");
     ClearChildRanges(next.level, pass.rows);
     CountBelow(count, next, level + 1, 0, static_cast<std::uint32_t>(pass.rows), plies - 1,

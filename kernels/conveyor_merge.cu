@@ -30,6 +30,8 @@ __device__ void ConveyorExpandMergeImpl(const MergeLevel& parents, unsigned int 
   });
   emit.Finish();
   AddToCounter(&out.counters[kMergeChildrenRouted], emit.routed);
+  AddToCounter(&out.counters[kMergeRowsMade], emit.rows_made);
+  AddToCounter(&out.counters[kMergeEntriesMade], emit.entries_made);
   AddToCounter(&out.counters[kMergeParentsDone], done);
 }
 

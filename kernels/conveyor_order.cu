@@ -1,6 +1,7 @@
 // Putting a merged level's rows in order of their side hash: a counting
 // sort, each row's bucket counted, the counts turned into the buckets'
-// starts, then each row placed in its bucket.
+// starts, then each row placed in its bucket. Indices that a batch of
+// claims left unused hold no row (their list is empty) and get no place.
 #include "kernels/bodies/grid_stride.h"
 #include "kernels/bodies/merge_insert.h"
 #include "kernels/merge_kernels.h"
@@ -14,12 +15,17 @@ __device__ __forceinline__ unsigned long long* RowBucket(const MergeLevel& level
   return &buckets[OrderBucket(order, RowHash(level.rows[row]))];
 }
 
+__device__ __forceinline__ bool HoldsRow(const MergeLevel& level, unsigned int index) {
+  return level.heads[index] != kNoPathEntry;
+}
+
 }  // namespace
 
 __global__ void ConveyorOrderCountKernel(MergeLevel level, unsigned int n, RowOrder order,
                                          unsigned long long* buckets) {
-  ForEachGridIndex(
-      n, [&](unsigned int row) { atomicAdd(RowBucket(level, row, order, buckets), 1ULL); });
+  ForEachGridIndex(n, [&](unsigned int row) {
+    if (HoldsRow(level, row)) atomicAdd(RowBucket(level, row, order, buckets), 1ULL);
+  });
 }
 
 // One block: each thread sums a run of buckets, the block sums the runs in
@@ -53,6 +59,7 @@ __global__ void ConveyorOrderStartsKernel(unsigned long long* buckets, unsigned 
 __global__ void ConveyorOrderPlaceKernel(MergeLevel level, unsigned int n, RowOrder order,
                                          unsigned long long* buckets) {
   ForEachGridIndex(n, [&](unsigned int row) {
+    if (!HoldsRow(level, row)) return;
     const unsigned long long place = atomicAdd(RowBucket(level, row, order, buckets), 1ULL);
     level.order[place] = row;
   });

@@ -17,7 +17,7 @@ __global__ void ConveyorExpandMergeLoKernel(MergeLevel parents, unsigned int fir
                                             MergeLevel out, HashRange range);
 __global__ void ConveyorExpandMergeHiKernel(MergeLevel parents, unsigned int first, unsigned int n,
                                             MergeLevel out, HashRange range);
-// A level's order (MergeLevel::order) from its first n rows, `buckets`
+// A level's order (MergeLevel::order) from the rows among its first n indices, `buckets`
 // zeroed words for order.buckets buckets: the count kernel, then one block
 // of kOrderStartsThreads threads of the starts kernel, then the place kernel.
 inline constexpr unsigned kOrderStartsThreads = 256;

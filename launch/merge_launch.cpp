@@ -6,18 +6,19 @@
 #include "launch/conveyor_launch.h"
 #include "launch/device_error.h"
 
-void LaunchOrderRows(const MergeLevel& level, std::uint32_t rows, const HashRange& range) {
+void LaunchOrderRows(const MergeLevel& level, std::uint32_t indices, std::uint32_t rows,
+                     const HashRange& range) {
   if (rows == 0) return;
   // No more buckets than rows: a small level is put in order at small cost,
   // and the buckets fit in its row slots (two per row).
   const RowOrder order = RowOrderFor(range, std::min<std::uint64_t>(kMaxOrderBuckets, rows));
   unsigned long long* buckets = level.row_slots.words;
   CheckDevice(gpu::Memset(buckets, 0, std::uint64_t{order.buckets} * 8), "clear perft row order");
-  const gpu::Dim3 grid = ConveyorGrid(LaunchGrid(rows));
-  gpu::Launch(ConveyorOrderCountKernel, grid, kConveyorBlock, level, rows, order, buckets);
+  const gpu::Dim3 grid = ConveyorGrid(LaunchGrid(indices));
+  gpu::Launch(ConveyorOrderCountKernel, grid, kConveyorBlock, level, indices, order, buckets);
   gpu::Launch(ConveyorOrderStartsKernel, ConveyorGrid(1), gpu::Dim3{kOrderStartsThreads, 1, 1},
               buckets, order.buckets);
-  gpu::Launch(ConveyorOrderPlaceKernel, grid, kConveyorBlock, level, rows, order, buckets);
+  gpu::Launch(ConveyorOrderPlaceKernel, grid, kConveyorBlock, level, indices, order, buckets);
 }
 
 void LaunchExpandMerge(const MergedRows& input, const MergeLevel& out, const HashRange& range) {

@@ -17,10 +17,12 @@ struct MergedRows {
   bool white;
 };
 
-// The order of the first `rows` rows of `level` (MergeLevel::order), once
-// they are all merged, their hashes in `range`. Its buckets are counted in
-// the level's row slots, which the level is done with.
-void LaunchOrderRows(const MergeLevel& level, std::uint32_t rows, const HashRange& range);
+// The order (MergeLevel::order) of the `rows` rows of `level` among its
+// first `indices` row indices, once they are all merged, their hashes in
+// `range`. Its buckets are counted in the level's row slots, which the
+// level is done with.
+void LaunchOrderRows(const MergeLevel& level, std::uint32_t indices, std::uint32_t rows,
+                     const HashRange& range);
 
 // Their children merged into `out` where their hash lies in `range`.
 void LaunchExpandMerge(const MergedRows& input, const MergeLevel& out, const HashRange& range);

@@ -25,11 +25,14 @@ namespace {
 __global__ void InsertRowsKernel(const RampBits* rows, const unsigned* roots,
                                  const unsigned long long* paths, unsigned int n,
                                  MergeLevel level) {
+  unsigned long long rows_made = 0, entries_made = 0;
   ForEachGridIndex(n, [&](unsigned int i) {
     const unsigned long long hash = RowHash(rows[i]);
-    const unsigned long long row = FindOrClaimRow(level, rows[i], hash);
-    if (row != kNoMergeIndex) AddRootPaths(level, row, hash, roots[i], paths[i]);
+    const unsigned long long row = FindOrClaimRow(level, rows[i], hash, rows_made);
+    if (row != kNoMergeIndex) AddRootPaths(level, row, hash, roots[i], paths[i], entries_made);
   });
+  atomicAdd(&level.counters[kMergeRowsMade], rows_made);
+  atomicAdd(&level.counters[kMergeEntriesMade], entries_made);
 }
 
 RampBits RowOf(const char* fen) {
@@ -47,7 +50,7 @@ struct MergedLevel {
 
   // Rows in index order until LaunchOrderRows orders them.
   explicit MergedLevel(unsigned capacity)
-      : rows(capacity), heads(capacity), child_ranges(capacity, ~0ULL), order(capacity),
+      : rows(capacity), heads(capacity, kNoPathEntry), child_ranges(capacity, ~0ULL), order(capacity),
         entries(capacity), row_slots(2 * capacity, ~0ULL), entry_slots(2 * capacity, ~0ULL),
         counters(kMergeCounterWords, 0) {
     std::iota(order.begin(), order.end(), 0u);
@@ -74,13 +77,14 @@ struct MergedLevel {
     ASSERT_EQ(gpu::GetLastError(), gpu::kSuccess);
   }
 
-  unsigned long long Rows() const { return counters[kMergeRowsClaimed]; }
+  unsigned long long Rows() const { return counters[kMergeRowsMade]; }
 
   // Paths from `root` to the row equal to `row`, read through the row's
   // entry list; 0 when there is no such row or entry.
   unsigned long long PathsTo(const RampBits& row, unsigned root) const {
-    for (unsigned long long j = 0; j < std::min<unsigned long long>(Rows(), rows.size()); ++j) {
-      if (!std::equal(reinterpret_cast<const char*>(&rows[j]),
+    for (unsigned long long j = 0; j < rows.size(); ++j) {
+      if (heads[j] == kNoPathEntry ||
+          !std::equal(reinterpret_cast<const char*>(&rows[j]),
                       reinterpret_cast<const char*>(&rows[j] + 1),
                       reinterpret_cast<const char*>(&row)))
         continue;
@@ -128,10 +132,9 @@ TEST(MergeInsert, OnlyTheSamePositionMerges) {
   }
 }
 
-// Threads of many blocks on every worker insert copies of a few positions
-// from three roots: each position gets one row, each (position, root) pair
-// one entry, and its path count is the sum of every copy's.
-TEST(MergeInsert, ConcurrentCopiesAddUpExactly) {
+// Inserts copies of a few positions from three roots into a level of
+// `capacity` rows and entries, from threads of many blocks on every worker.
+void InsertConcurrentCopies(unsigned capacity) {
   const char* const fens[] = {
       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
       "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1",
@@ -148,10 +151,11 @@ TEST(MergeInsert, ConcurrentCopiesAddUpExactly) {
     roots.push_back(i % 3);
     paths.push_back(1 + i % 7);
   }
-  MergedLevel level(16);
+  MergedLevel level(capacity);
   level.Insert(in, roots, paths, kernels_test::WaveGrid(kCopies));
   EXPECT_EQ(level.Rows(), 5u);
-  EXPECT_EQ(level.counters[kMergeEntriesClaimed], 15u);
+  EXPECT_EQ(level.counters[kMergeEntriesMade], 15u);
+  EXPECT_GE(level.counters[kMergeEntriesClaimed], 15u);
   for (unsigned k = 0; k < 5; ++k)
     for (unsigned root = 0; root < 3; ++root) {
       unsigned long long expected = 0;
@@ -160,8 +164,19 @@ TEST(MergeInsert, ConcurrentCopiesAddUpExactly) {
     }
 }
 
+// Threads of many blocks on every worker insert copies of a few positions
+// from three roots: each position gets one row, each (position, root) pair
+// one entry, and its path count is the sum of every copy's; in a level
+// large enough for entries to be claimed in batches too.
+TEST(MergeInsert, ConcurrentCopiesAddUpExactly) {
+  for (const unsigned capacity : {16u, 1u << 16}) {
+    SCOPED_TRACE("capacity " + std::to_string(capacity));
+    InsertConcurrentCopies(capacity);
+  }
+}
+
 // A level without room for every distinct position says so through its
-// claim count, and the insert ends.
+// full flag and claim count, and the insert ends.
 TEST(MergeInsert, OverflowIsCountedNotLost) {
   std::vector<RampBits> in;
   for (const char* fen : {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", "4k3/8/8/8/8/8/8/4K2R w - - 0 1",
@@ -169,7 +184,9 @@ TEST(MergeInsert, OverflowIsCountedNotLost) {
     in.push_back(RowOf(fen));
   MergedLevel level(2);
   level.Insert(in, {0, 0, 0, 0}, {1, 1, 1, 1}, gpu::Dim3{1, 1, 1});
-  EXPECT_GT(level.Rows(), 2u);
+  EXPECT_NE(level.counters[kMergeFull], 0u);
+  EXPECT_GT(level.counters[kMergeRowsClaimed], 2u);
+  EXPECT_EQ(level.Rows(), 2u);
 }
 
 // A merge pass records, for each parent it expands, which of the 64 hash
@@ -225,8 +242,8 @@ TEST_F(MergeExpand, ChildRangesRecordWhereChildrenGoAndSkipTheRest) {
 
 // A level's order holds each row once, by bucket of the side hash, over the
 // whole hash range and over a pass's range that starts and ends inside a
-// side hash. The buckets are at most as many as asked, and never split a
-// side hash.
+// side hash, and no index that holds no row (an empty list). The buckets
+// are at most as many as asked, and never split a side hash.
 class MergeOrder : public kernels_test::KernelTest {};
 
 TEST_F(MergeOrder, PutsRowsByBucketOfTheirSideHash) {
@@ -245,13 +262,20 @@ TEST_F(MergeOrder, PutsRowsByBucketOfTheirSideHash) {
       if (InHashRange(RowHash(row), range)) in.push_back(row);
     const auto n = static_cast<unsigned>(in.size());
     ASSERT_GT(n, 1000u);
-    MergedLevel level(n);
-    std::copy(in.begin(), in.end(), level.rows.begin());
-    LaunchOrderRows(level.View(), n, range);
+    // Row k at index k + k / 4: every fifth index holds none.
+    const unsigned indices = n + (n - 1) / 4;
+    MergedLevel level(indices);
+    std::vector<unsigned> held;
+    for (unsigned k = 0; k < n; ++k) {
+      held.push_back(k + k / 4);
+      level.rows[held.back()] = in[k];
+      level.heads[held.back()] = k;
+    }
+    LaunchOrderRows(level.View(), indices, n, range);
     ASSERT_EQ(gpu::GetLastError(), gpu::kSuccess);
-    std::vector<unsigned> places = level.order;
+    std::vector<unsigned> places(level.order.begin(), level.order.begin() + n);
     std::sort(places.begin(), places.end());
-    for (unsigned k = 0; k < n; ++k) ASSERT_EQ(places[k], k);
+    ASSERT_EQ(places, held);
     const RowOrder order = RowOrderFor(range, n);
     for (unsigned k = 1; k < n; ++k)
       EXPECT_LE(OrderBucket(order, RowHash(level.rows[level.order[k - 1]])),

@@ -16,6 +16,8 @@ class TemplatedMergeEmit final : public ChildVisitor {
   unsigned long long parent_entries = kNoPathEntry;  // the first entry of the parent's list
   unsigned long long child_ranges = 0;               // the parent's, as its children come
   unsigned long long routed = 0;
+  unsigned long long rows_made = 0;
+  unsigned long long entries_made = 0;
 
   __device__ TemplatedMergeEmit(const MergeLevel& parents, const MergeLevel& out,
                                 const HashRange& range)
@@ -56,11 +58,12 @@ class TemplatedMergeEmit final : public ChildVisitor {
   };
 
   __device__ __forceinline__ void Merge(const Child& child) {
-    const unsigned long long index = FindOrClaimRow(out, child.row, child.hash);
+    const unsigned long long index = FindOrClaimRow(out, child.row, child.hash, rows_made);
     if (index == kNoMergeIndex) return;
     const PathEntry* entries = parents.entries;
     for (unsigned long long e = child.parent_entries; e != kNoPathEntry; e = entries[e].next)
-      AddRootPaths(out, index, child.hash, EntryRoot(entries[e].key), entries[e].paths);
+      AddRootPaths(out, index, child.hash, EntryRoot(entries[e].key), entries[e].paths,
+                   entries_made);
   }
 
   WaitingQueue<Child> waiting_;

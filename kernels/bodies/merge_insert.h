@@ -91,17 +91,16 @@ __host__ __device__ __forceinline__ unsigned long long HomeSlot(const HashSlots&
 }
 
 // The index of the item `is_same` recognises in the table, or a new index
-// claimed from `claimed` and set up by `fill` before any other thread can
-// see it. A table without room counts the claim, leaves the slot empty,
-// raises `full` and returns kNoMergeIndex: the pass is known to have overflowed and is redone
-// on a narrower range. The table has twice the slots of its capacity, so a
-// free slot is always found.
-template <class IsSame, class Fill>
+// from `claim` set up by `fill` before any other thread can see it. A table
+// without room (an index from `claim` at or past `capacity`) leaves the
+// slot empty, raises `full` and returns kNoMergeIndex: the pass is known to
+// have overflowed and is redone on a narrower range. The table has twice
+// the slots of its capacity, so a free slot is always found.
+template <class Claim, class IsSame, class Fill>
 __device__ __forceinline__ unsigned long long FindOrClaim(const HashSlots& table,
                                                           unsigned long long hash,
-                                                          unsigned long long* claimed,
                                                           unsigned long long capacity,
-                                                          unsigned long long* full,
+                                                          unsigned long long* full, Claim claim,
                                                           IsSame is_same, Fill fill) {
   const unsigned long long tag = hash & ~merge_slot::kIndexMask;
   unsigned long long slot = HomeSlot(table, hash);
@@ -114,7 +113,7 @@ __device__ __forceinline__ unsigned long long FindOrClaim(const HashSlots& table
       if (atomicCAS(&table.words[slot], merge_slot::kEmpty, tag | merge_slot::kBusy) !=
           merge_slot::kEmpty)
         continue;
-      const unsigned long long index = atomicAdd(claimed, 1ULL);
+      const unsigned long long index = claim();
       if (index >= capacity) {
         AtomicStoreRelease(&table.words[slot], merge_slot::kEmpty);
         AtomicStoreRelease(full, 1ULL);
@@ -148,17 +147,22 @@ __device__ __forceinline__ bool SameRowCoherent(const RampBits& stored, const Ra
 }
 
 // The row of `row`'s position in the level, claimed when it has none yet;
-// kNoMergeIndex when the level is full.
+// kNoMergeIndex when the level is full. Counts in `made` the row it makes.
+// Rows are claimed in batches (ClaimIndex): a row index a batch leaves
+// unused keeps the empty list head the pass starts with, which no merged
+// row keeps, and the level's order leaves it out.
 __device__ __forceinline__ unsigned long long FindOrClaimRow(const MergeLevel& level,
                                                              const RampBits& row,
-                                                             unsigned long long hash) {
+                                                             unsigned long long hash,
+                                                             unsigned long long& made) {
   return FindOrClaim(
-      level.row_slots, hash, &level.counters[kMergeRowsClaimed], level.row_capacity,
-      &level.counters[kMergeFull],
+      level.row_slots, hash, level.row_capacity, &level.counters[kMergeFull],
+      [&] { return ClaimIndex(&level.counters[kMergeRowsClaimed], level.row_capacity); },
       [&](unsigned long long index) { return SameRowCoherent(level.rows[index], row); },
       [&](unsigned long long index) {
         level.rows[index] = row;
         level.heads[index] = kNoPathEntry;
+        ++made;
       });
 }
 
@@ -170,17 +174,22 @@ __host__ __device__ __forceinline__ unsigned long long EntryHash(unsigned long l
   return MixBits(row_hash ^ root);
 }
 
-// Adds `paths` paths from root `root` to row `row_index`, of hash `row_hash`.
+// Adds `paths` paths from root `root` to row `row_index`, of hash `row_hash`;
+// counts in `made` the entry it makes. Entries are reached through their
+// rows' lists alone, so they are claimed in batches (ClaimIndex): an index
+// a batch leaves unused is never read.
 __device__ __forceinline__ void AddRootPaths(const MergeLevel& level, unsigned long long row_index,
                                              unsigned long long row_hash, unsigned root,
-                                             unsigned long long paths) {
+                                             unsigned long long paths, unsigned long long& made) {
   const unsigned long long key = row_index << 8 | root;
   const unsigned long long entry = FindOrClaim(
-      level.entry_slots, EntryHash(row_hash, root), &level.counters[kMergeEntriesClaimed],
-      level.entry_capacity, &level.counters[kMergeFull],
+      level.entry_slots, EntryHash(row_hash, root), level.entry_capacity,
+      &level.counters[kMergeFull],
+      [&] { return ClaimIndex(&level.counters[kMergeEntriesClaimed], level.entry_capacity); },
       [&](unsigned long long index) { return __ldcg(&level.entries[index].key) == key; },
       [&](unsigned long long index) {
         level.entries[index] = {key, 0, atomicExch(&level.heads[row_index], index), 0};
+        ++made;
       });
   if (entry == kNoMergeIndex) return;
   const unsigned long long before = atomicAdd(&level.entries[entry].paths, paths);

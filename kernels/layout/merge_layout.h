@@ -106,10 +106,12 @@ inline constexpr unsigned long long ChildRangeBit(unsigned long long hash) {
 
 // Counter words of a merge pass, each on a cache line of its own: the
 // claim counters are hot, and the full flag is read by every parent.
-inline constexpr int kMergeRowsClaimed = 0;      // distinct rows, beyond the capacity when full
-inline constexpr int kMergeEntriesClaimed = 8;   // path entries, likewise
+inline constexpr int kMergeRowsClaimed = 0;      // row indices, unused ones included
+inline constexpr int kMergeEntriesClaimed = 8;   // path entry indices, likewise
 inline constexpr int kMergeChildrenRouted = 16;  // children whose hash was in the range
 inline constexpr int kMergeWeightOverflow = 24;  // nonzero when a path count passed 2^64
 inline constexpr int kMergeParentsDone = 32;     // parents expanded before an overflow stopped it
 inline constexpr int kMergeFull = 40;            // nonzero once rows or entries ran out
-inline constexpr int kMergeCounterWords = 48;
+inline constexpr int kMergeRowsMade = 48;        // distinct rows made
+inline constexpr int kMergeEntriesMade = 56;     // path entries made
+inline constexpr int kMergeCounterWords = 64;
