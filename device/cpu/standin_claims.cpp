@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "device/cpu/fiber_sanitizers.h"
 #include "device/cpu/standin_facilities.h"
 #include "device/cpu/standin_launch.h"
 
@@ -22,20 +23,33 @@ thread_local unsigned replaced = 0;
 
 constexpr unsigned long long kMaxBatch = 64;
 
+// The batch of `counter` in this launch, or nullptr.
+Batch* BatchOf(const unsigned long long* counter, unsigned long long launch) {
+  for (Batch& b : batches)
+    if (b.counter == counter && b.launch == launch) return &b;
+  return nullptr;
+}
+
 }  // namespace
 
+// The batches belong to the worker, not to the GPU thread it runs: for
+// ThreadSanitizer, which sees each GPU thread as a thread of its own, they
+// are scheduler state.
 unsigned long long ClaimIndexInBatches(unsigned long long* counter, unsigned long long capacity) {
   const unsigned long long launch = current_thread.launch;
-  Batch* batch = nullptr;
-  for (Batch& b : batches)
-    if (b.counter == counter && b.launch == launch) batch = &b;
-  if (batch != nullptr && batch->next < batch->end) return batch->next++;
+  {
+    const sanitizers::SchedulerCode scheduler;
+    Batch* const batch = BatchOf(counter, launch);
+    if (batch != nullptr && batch->next < batch->end) return batch->next++;
+  }
   // Every worker may hold a batch it will not use up: together they stay
   // within 1/64 of the capacity, so a level fills as it would otherwise.
   const unsigned long long size =
       std::clamp<unsigned long long>(capacity / (64ULL * WorkerCount()), 1, kMaxBatch);
   const unsigned long long first = atomicAdd(counter, size);
   if (size == 1 || first >= capacity) return first;
+  const sanitizers::SchedulerCode scheduler;
+  Batch* batch = BatchOf(counter, launch);
   if (batch == nullptr) {
     batch = &batches[replaced];
     replaced = (replaced + 1) % 2;
