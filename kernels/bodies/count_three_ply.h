@@ -27,8 +27,11 @@ class ConveyorCountThreePlyReplies final : public ChildVisitor {
     const CountCacheKey key = MakeCountCacheKey(child, child_ep, status);
     unsigned long long* const entry = CountCacheEntry(cache, key);
     // Children whose counts are found follow each other faster than memory
-    // answers: each child's entry is asked for as it comes.
-    PrefetchForRead(entry, kCountCacheEntryWords * 8);
+    // answers: each child's entry is asked for as it comes, ready to be
+    // written, since a count not found is stored there. A line asked for
+    // only to be read is asked for again by the compare-and-swap that
+    // stores the count (a tenth of depth 9's time).
+    PrefetchForWrite(entry);
     waiting_.Push({position, key, entry}, [&](const Child& c) { Count(c); });
   }
 
