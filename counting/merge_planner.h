@@ -22,11 +22,11 @@ struct MergeRates {
 
 // What a merge pass did, as its counters tell.
 struct MergePass {
-  std::uint64_t rows;           // at most what the tables hold
-  std::uint64_t entries;        // likewise
-  std::uint64_t children;       // children in the hash range
-  std::uint64_t parents;        // parents expanded (all unless it overflowed)
-  bool overflowed = false;      // rows or entries ran out
+  std::uint64_t rows;             // at most what the tables hold
+  std::uint64_t entries;          // likewise
+  std::uint64_t children;         // children in the hash range
+  std::uint64_t parents;          // parents expanded (all unless it overflowed)
+  bool overflowed = false;        // rows or entries ran out
   std::uint64_t row_indices = 0;  // the row indices claimed, unused ones included
 };
 

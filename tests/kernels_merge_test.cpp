@@ -50,9 +50,9 @@ struct MergedLevel {
 
   // Rows in index order until LaunchOrderRows orders them.
   explicit MergedLevel(unsigned capacity)
-      : rows(capacity), heads(capacity, kNoPathEntry), child_ranges(capacity, ~0ULL), order(capacity),
-        entries(capacity), row_slots(2 * capacity, ~0ULL), entry_slots(2 * capacity, ~0ULL),
-        counters(kMergeCounterWords, 0) {
+      : rows(capacity), heads(capacity, kNoPathEntry), child_ranges(capacity, ~0ULL),
+        order(capacity), entries(capacity), row_slots(2 * capacity, ~0ULL),
+        entry_slots(2 * capacity, ~0ULL), counters(kMergeCounterWords, 0) {
     std::iota(order.begin(), order.end(), 0u);
   }
 
@@ -83,10 +83,9 @@ struct MergedLevel {
   // entry list; 0 when there is no such row or entry.
   unsigned long long PathsTo(const RampBits& row, unsigned root) const {
     for (unsigned long long j = 0; j < rows.size(); ++j) {
-      if (heads[j] == kNoPathEntry ||
-          !std::equal(reinterpret_cast<const char*>(&rows[j]),
-                      reinterpret_cast<const char*>(&rows[j] + 1),
-                      reinterpret_cast<const char*>(&row)))
+      if (heads[j] == kNoPathEntry || !std::equal(reinterpret_cast<const char*>(&rows[j]),
+                                                  reinterpret_cast<const char*>(&rows[j] + 1),
+                                                  reinterpret_cast<const char*>(&row)))
         continue;
       for (unsigned long long e = heads[j]; e != kNoPathEntry; e = entries[e].next)
         if (entries[e].key == (j << 8 | root)) return entries[e].paths;
