@@ -114,17 +114,19 @@ __global__ void ClaimIndices(unsigned per_thread, unsigned long long capacity,
 
 // Whatever the batches, an index comes once, below the counter; with room
 // to spare no claim fails, and a level that runs out has used all but the
-// batches' slack. Each size runs twice on the same counter, cleared: a
-// batch of the first launch must not hand out indices in the second.
+// batches' slack. Each capacity serves two launches on the same counter,
+// cleared, the second with fewer claims; a block's claims are no multiple
+// of a batch, so the first leaves indices in its batches, which would come
+// out of the second at or past its counter.
 TEST(StandinLaunch, ClaimedIndicesAreDistinctAndFailOnlyWhenFull) {
-  constexpr unsigned kPerThread = 4, kBlocks = 64;
-  constexpr unsigned long long kTotal = kPerThread * kBlocks * kBlock;
-  for (const unsigned long long capacity : {4 * kTotal, kTotal / 2, 40ull}) {
-    for (int launch = 0; launch < 2; ++launch) {
-      SCOPED_TRACE("capacity " + std::to_string(capacity) + ", launch " + std::to_string(launch));
+  constexpr unsigned kBlocks = 64, kThreads = 100;
+  for (const unsigned long long capacity : {1ull << 20, 1ull << 14, 40ull}) {
+    for (const unsigned per_thread : {3u, 1u}) {
+      const unsigned long long claims = per_thread * kBlocks * kThreads;
+      SCOPED_TRACE("capacity " + std::to_string(capacity) + ", claims " + std::to_string(claims));
       unsigned long long counter = 0, failed = 0;
       std::vector<unsigned long long> uses(capacity, 0);
-      gpu::Launch(ClaimIndices, gpu::Dim3{kBlocks}, gpu::Dim3{kBlock}, kPerThread, capacity,
+      gpu::Launch(ClaimIndices, gpu::Dim3{kBlocks}, gpu::Dim3{kThreads}, per_thread, capacity,
                   &counter, uses.data(), &failed);
       ASSERT_EQ(gpu::GetLastError(), gpu::kSuccess);
       unsigned long long used = 0;
@@ -134,8 +136,8 @@ TEST(StandinLaunch, ClaimedIndicesAreDistinctAndFailOnlyWhenFull) {
         ++used;
         ASSERT_LT(i, counter) << "index " << i;
       }
-      EXPECT_EQ(used + failed, kTotal);
-      if (capacity > kTotal) {
+      EXPECT_EQ(used + failed, claims);
+      if (capacity > claims) {
         EXPECT_EQ(failed, 0u);
       } else {
         EXPECT_GE(used, capacity - capacity / 64);
