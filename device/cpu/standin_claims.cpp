@@ -37,9 +37,10 @@ Batch* BatchOf(const unsigned long long* counter, unsigned long long launch) {
 // are scheduler state.
 unsigned long long ClaimIndexInBatches(unsigned long long* counter, unsigned long long capacity) {
   const unsigned long long launch = current_thread.launch;
+  Batch* batch;
   {
     const sanitizers::SchedulerCode scheduler;
-    Batch* const batch = BatchOf(counter, launch);
+    batch = BatchOf(counter, launch);
     if (batch != nullptr && batch->next < batch->end) return batch->next++;
   }
   // Every worker may hold a batch it will not use up: together they stay
@@ -49,7 +50,6 @@ unsigned long long ClaimIndexInBatches(unsigned long long* counter, unsigned lon
   const unsigned long long first = atomicAdd(counter, size);
   if (size == 1 || first >= capacity) return first;
   const sanitizers::SchedulerCode scheduler;
-  Batch* batch = BatchOf(counter, launch);
   if (batch == nullptr) {
     batch = &batches[replaced];
     replaced = (replaced + 1) % 2;

@@ -148,9 +148,10 @@ __device__ __forceinline__ bool SameRowCoherent(const RampBits& stored, const Ra
 
 // The row of `row`'s position in the level, claimed when it has none yet;
 // kNoMergeIndex when the level is full. Counts in `made` the row it makes.
-// Rows are claimed in batches (ClaimIndex): a row index a batch leaves
-// unused keeps the empty list head the pass starts with, which no merged
-// row keeps, and the level's order leaves it out.
+// Every list head of the level is empty (kNoPathEntry) when the pass
+// starts. Rows are claimed in batches (ClaimIndex): a row index a batch
+// leaves unused keeps its empty head, which no merged row keeps, and the
+// level's order leaves it out.
 __device__ __forceinline__ unsigned long long FindOrClaimRow(const MergeLevel& level,
                                                              const RampBits& row,
                                                              unsigned long long hash,
@@ -161,7 +162,6 @@ __device__ __forceinline__ unsigned long long FindOrClaimRow(const MergeLevel& l
       [&](unsigned long long index) { return SameRowCoherent(level.rows[index], row); },
       [&](unsigned long long index) {
         level.rows[index] = row;
-        level.heads[index] = kNoPathEntry;
         ++made;
       });
 }
